@@ -1,0 +1,90 @@
+#include "app/AppOptions.h"
+
+#include <charconv>
+
+namespace shardshot {
+
+namespace {
+template <typename T>
+bool ParseNumber(const std::string& text, T& out) {
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && end == text.data() + text.size();
+}
+}  // namespace
+
+const char* AppUsage() {
+  return R"(usage: shardshot [options]
+  (no options)          open a window and play from saved progress
+  --headless            no window, no audio, simulated clock; the same game loop
+  --autoplay            the built-in bot plays
+  --levels N            with --autoplay: stop after N completed levels
+  --frames N            stop after N frames
+  --seed S              seed of the game's random generator (default 1)
+  --prefs PATH          saved-progress database
+  --content DIR         content folder
+  --screenshot PATH     write the last frame as PNG
+  --report PATH         JSON report at exit
+  --check-content       validate all content and exit
+  --width W --height H  window or offscreen size (default 720x1280)
+)";
+}
+
+std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, std::string& error) {
+  AppOptions o;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](const char* what) -> const std::string* {
+      if (i + 1 >= args.size()) {
+        error = a + " needs " + what;
+        return nullptr;
+      }
+      return &args[++i];
+    };
+    auto positive = [&](int& out) {
+      const std::string* v = value("a number");
+      if (!v) return false;
+      if (!ParseNumber(*v, out) || out < 0) {
+        error = a + ": '" + *v + "' is not a whole number of zero or more";
+        return false;
+      }
+      return true;
+    };
+    if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--autoplay") {
+      o.autoplay = true;
+    } else if (a == "--check-content") {
+      o.checkContent = true;
+    } else if (a == "--levels") {
+      if (!positive(o.levels)) return std::nullopt;
+    } else if (a == "--frames") {
+      if (!positive(o.frames)) return std::nullopt;
+    } else if (a == "--width") {
+      if (!positive(o.width)) return std::nullopt;
+    } else if (a == "--height") {
+      if (!positive(o.height)) return std::nullopt;
+    } else if (a == "--seed") {
+      const std::string* v = value("a number");
+      if (!v) return std::nullopt;
+      if (!ParseNumber(*v, o.seed)) {
+        error = "--seed: '" + *v + "' is not a whole number";
+        return std::nullopt;
+      }
+      o.seedGiven = true;
+    } else if (a == "--prefs" || a == "--content" || a == "--screenshot" || a == "--report") {
+      const std::string* v = value("a path");
+      if (!v) return std::nullopt;
+      (a == "--prefs" ? o.prefsPath : a == "--content" ? o.contentDir : a == "--screenshot" ? o.screenshotPath : o.reportPath) = *v;
+    } else {
+      error = "unknown option '" + a + "'";
+      return std::nullopt;
+    }
+  }
+  if (o.width == 0 || o.height == 0) {
+    error = "--width and --height must be above zero";
+    return std::nullopt;
+  }
+  return o;
+}
+
+}  // namespace shardshot

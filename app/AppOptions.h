@@ -1,0 +1,31 @@
+#pragma once
+// The shardshot command line.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace shardshot {
+
+struct AppOptions {
+  bool headless = false;
+  bool autoplay = false;
+  bool checkContent = false;
+  int levels = -1;   // with autoplay: stop after this many completed levels
+  int frames = -1;   // stop after this many frames
+  unsigned long long seed = 1;
+  bool seedGiven = false;
+  std::string prefsPath;
+  std::string contentDir;
+  std::string screenshotPath;
+  std::string reportPath;
+  int width = 720;
+  int height = 1280;
+};
+
+/// Parses the arguments after the program name. On a fault returns nullopt and sets `error`.
+std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, std::string& error);
+
+/// The usage text printed for --help and for a bad command line.
+const char* AppUsage();
+
+}  // namespace shardshot

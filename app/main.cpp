@@ -1,0 +1,91 @@
+// shardshot: the executable. Reads the command line, opens saved progress and the content
+// folder, and drives the engine's frame until asked to stop.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/AppOptions.h"
+#include "app/Spinner.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/PrefsStore.h"
+#include "engine/core/Resources.h"
+#include "game/GameComponents.h"
+
+namespace fs = std::filesystem;
+using namespace shardshot;
+
+namespace {
+
+fs::path DefaultContentDir(const char* argv0) {
+  // Next to the executable in an install, else the source tree's content folder.
+  std::error_code ec;
+  fs::path exe = fs::canonical("/proc/self/exe", ec);
+  if (!ec && fs::exists(exe.parent_path() / "content")) return exe.parent_path() / "content";
+  return SHARDSHOT_CONTENT_DIR;
+}
+
+fs::path DefaultPrefsPath() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  const char* home = std::getenv("HOME");
+  fs::path base = xdg && *xdg ? fs::path(xdg) : fs::path(home ? home : ".") / ".local" / "share";
+  return base / "shardshot" / "progress.db";
+}
+
+void RegisterComponents(ComponentRegistry& registry) {
+  registry.Add<Spinner>();
+  RegisterGameComponents(registry);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    std::fputs(AppUsage(), stdout);
+    return 0;
+  }
+  std::string error;
+  auto parsed = ParseAppOptions(args, error);
+  if (!parsed) {
+    std::fprintf(stderr, "shardshot: %s\n%s", error.c_str(), AppUsage());
+    return 2;
+  }
+  const AppOptions& options = *parsed;
+
+  RegisterComponents(ComponentRegistry::Global());
+  Resources resources(options.contentDir.empty() ? DefaultContentDir(argv[0]) : fs::path(options.contentDir));
+
+  fs::path prefsPath = options.prefsPath.empty() ? DefaultPrefsPath() : fs::path(options.prefsPath);
+  std::error_code ec;
+  if (prefsPath.has_parent_path()) fs::create_directories(prefsPath.parent_path(), ec);
+  PrefsStore prefs(prefsPath.string());
+
+  Engine engine(options.headless ? nullptr : std::make_unique<RealClock>());
+  engine.GetRandom().Seed(options.seed);
+  engine.SetPrefs(&prefs);
+  resources.InstallSceneLoader(engine);
+  engine.SetBuildScenes({"Preload"});
+  engine.LoadSceneNow("Preload");
+
+  auto& time = engine.GetTime();
+  while (!engine.QuitRequested() && (options.frames < 0 || time.frameCount < options.frames)) {
+    engine.Step();
+    if (!options.headless && time.targetFrameRate > 0) {
+      // Hold the frame rate the game asked for; the simulated clock needs no waiting.
+      double frameEnd = (time.frameCount) / static_cast<double>(time.targetFrameRate);
+      double now = engine.GetClock().Now();
+      if (frameEnd > now) std::this_thread::sleep_for(std::chrono::duration<double>(frameEnd - now));
+    }
+  }
+
+  std::printf("shardshot: %d frames of scene '%s' (%zu objects), %.2f s of game time, seed %llu\n",
+              time.frameCount, engine.ActiveSceneName().c_str(), engine.ObjectCount(), time.time,
+              options.seed);
+  engine.Shutdown();
+  return 0;
+}

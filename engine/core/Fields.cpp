@@ -1,0 +1,139 @@
+#include "engine/core/Fields.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "engine/core/Log.h"
+
+namespace shardshot {
+
+void ContentErrors::Add(std::string file, std::string path, std::string reason) {
+  std::string m = file;
+  if (!path.empty()) m += ": " + path;
+  m += ": " + reason;
+  _messages.push_back(std::move(m));
+}
+
+void ContentErrors::LogAll() const {
+  for (const auto& m : _messages) Log::Error("{}", m);
+}
+
+void ContentErrors::Append(const ContentErrors& other) {
+  _messages.insert(_messages.end(), other._messages.begin(), other._messages.end());
+}
+
+Fields::Fields(const nlohmann::json& in, std::string file, std::string path, ContentErrors& errors,
+               std::vector<PendingRef>* refs)
+    : _in(&in), _file(std::move(file)), _path(std::move(path)), _errors(&errors), _refs(refs) {
+  if (!in.is_object()) Fault(_path, "expected an object");
+}
+
+Fields::Fields(nlohmann::json& out) : _out(&out) {}
+
+std::string Fields::Join(std::string_view name) const {
+  return _path.empty() ? std::string(name) : _path + "." + std::string(name);
+}
+
+bool Fields::Finish(std::initializer_list<std::string_view> ignoredKeys) {
+  if (!_in || !_in->is_object()) return _errors->Empty();
+  for (auto it = _in->begin(); it != _in->end(); ++it) {
+    const std::string& key = it.key();
+    if (!key.empty() && key[0] == '$') continue;  // "$comment" and the like are notes for authors
+    bool known = std::find(_known.begin(), _known.end(), key) != _known.end() ||
+                 std::find(ignoredKeys.begin(), ignoredKeys.end(), key) != ignoredKeys.end();
+    if (!known) Fault(Join(key), "unknown field");
+  }
+  return _errors->Empty();
+}
+
+void Fields::Read(const nlohmann::json& j, const std::string& path, bool& v) {
+  if (!j.is_boolean()) return Fault(path, "expected true or false");
+  v = j.get<bool>();
+}
+
+void Fields::Read(const nlohmann::json& j, const std::string& path, int& v) {
+  if (j.is_number_integer()) {
+    auto i = j.get<long long>();
+    if (i < INT32_MIN || i > INT32_MAX) return Fault(path, "number is out of range");
+    v = static_cast<int>(i);
+    return;
+  }
+  if (j.is_number_float() && j.get<double>() == static_cast<double>(static_cast<long long>(j.get<double>()))) {
+    v = static_cast<int>(j.get<double>());
+    return;
+  }
+  Fault(path, "expected a whole number");
+}
+
+void Fields::Read(const nlohmann::json& j, const std::string& path, float& v) {
+  if (!j.is_number()) return Fault(path, "expected a number");
+  v = j.get<float>();
+}
+
+void Fields::Read(const nlohmann::json& j, const std::string& path, std::string& v) {
+  if (!j.is_string()) return Fault(path, "expected a string");
+  v = j.get<std::string>();
+}
+
+namespace {
+bool Numbers(const nlohmann::json& j, size_t n, float* out) {
+  if (!j.is_array() || j.size() != n) return false;
+  for (size_t i = 0; i < n; ++i) {
+    if (!j[i].is_number()) return false;
+    out[i] = j[i].get<float>();
+  }
+  return true;
+}
+}  // namespace
+
+void Fields::Read(const nlohmann::json& j, const std::string& path, Vec2& v) {
+  float f[2];
+  if (!Numbers(j, 2, f)) return Fault(path, "expected [x, y]");
+  v = {f[0], f[1]};
+}
+
+void Fields::Read(const nlohmann::json& j, const std::string& path, Vec3& v) {
+  float f[3];
+  if (!Numbers(j, 3, f)) return Fault(path, "expected [x, y, z]");
+  v = {f[0], f[1], f[2]};
+}
+
+void Fields::Read(const nlohmann::json& j, const std::string& path, Vec4& v) {
+  float f[4];
+  if (j.is_string()) {
+    std::string s = j.get<std::string>();
+    unsigned r, g, b, a = 255;
+    if (s.size() == 7 && std::sscanf(s.c_str(), "#%02x%02x%02x", &r, &g, &b) == 3) {
+    } else if (s.size() == 9 && std::sscanf(s.c_str(), "#%02x%02x%02x%02x", &r, &g, &b, &a) == 4) {
+    } else {
+      return Fault(path, "expected a colour such as \"#ff8800\"");
+    }
+    v = {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f};
+    return;
+  }
+  if (Numbers(j, 3, f)) {
+    v = {f[0], f[1], f[2], 1.0f};
+    return;
+  }
+  if (!Numbers(j, 4, f)) return Fault(path, "expected [r, g, b], [r, g, b, a] or \"#rrggbb\"");
+  v = {f[0], f[1], f[2], f[3]};
+}
+
+void Fields::Read(const nlohmann::json& j, const std::string& path, Quat& v) {
+  float f[3];
+  if (!Numbers(j, 3, f)) return Fault(path, "expected Euler angles [x, y, z] in degrees");
+  v = math::Euler(f[0], f[1], f[2]);
+}
+
+void Fields::Read(const nlohmann::json& j, const std::string& path, TemplateRef& v) {
+  if (j.is_null()) return;
+  if (!j.is_string()) return Fault(path, "expected a template name");
+  v.name = j.get<std::string>();
+}
+
+void Fields::Write(nlohmann::json& j, const Quat& v) {
+  Vec3 e = math::EulerAngles(v);
+  j = {e.x, e.y, e.z};
+}
+
+}  // namespace shardshot

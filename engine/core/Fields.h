@@ -1,0 +1,260 @@
+#pragma once
+// Authored fields, described once per type. A component (or any data record) lists its fields in
+// `void Describe(Fields& f) { f("speed", speed); f("target", target); }` and that one list serves
+// reading from JSON with validation, writing a debug dump, and resolving references.
+//
+// Field kinds: bool, int, float, std::string, Vec2, Vec3, Color/Vec4 ([r,g,b], [r,g,b,a] or
+// "#rrggbb"), Quat (Euler degrees [x,y,z]), enums with EnumNames<E> (a name or a number),
+// std::vector of any kind, records with a Describe member, Ref<T> to objects, transforms and
+// components (a path relative to the template root, such as "Body/Head"), and names of content
+// (TemplateRef, DataRef<T>).
+#include <array>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+
+namespace shardshot {
+
+class SceneObject;
+class Transform;
+class Component;
+class Fields;
+
+/// Names of an enum's values in order; specialise for each authored enum:
+///   template <> struct EnumNames<ActionState> { static constexpr std::array names{"Fight", ...}; };
+template <typename E>
+struct EnumNames;
+
+/// The faults found while reading content, each naming the file, the JSON path and the reason.
+class ContentErrors {
+ public:
+  void Add(std::string file, std::string path, std::string reason);
+  bool Empty() const { return _messages.empty(); }
+  size_t Size() const { return _messages.size(); }
+  const std::vector<std::string>& Messages() const { return _messages; }
+  /// Writes every fault to the log as an error.
+  void LogAll() const;
+  void Append(const ContentErrors& other);
+
+ private:
+  std::vector<std::string> _messages;
+};
+
+/// A reference waiting for its target: resolved once the whole instance tree exists.
+struct PendingRef {
+  std::string path;      // relative to the instance root
+  std::string jsonPath;  // where it was authored, for messages
+  std::function<bool(SceneObject&)> bind;  // false when the target lacks what the field needs
+  std::string wants;     // what the field needs, for messages
+};
+
+/// The name of a template in the content folder ("enemies/Blue"); loaded on first use.
+struct TemplateRef {
+  std::string name;
+  bool Empty() const { return name.empty(); }
+};
+
+/// The name of a data record file in the content folder; T is read with its Describe.
+template <typename T>
+struct DataRef {
+  std::string name;
+  bool Empty() const { return name.empty(); }
+};
+
+template <typename T>
+concept Describable = requires(T& t, Fields& f) { t.Describe(f); };
+
+class Fields {
+ public:
+  /// Reads fields from `in`. Faults go to `errors` under `file` and `path`; references go to
+  /// `refs` when given (otherwise they stay unset). Unknown keys are reported by Finish().
+  Fields(const nlohmann::json& in, std::string file, std::string path, ContentErrors& errors,
+         std::vector<PendingRef>* refs = nullptr);
+  /// Writes fields into `out` (debug dumps).
+  explicit Fields(nlohmann::json& out);
+
+  bool Reading() const { return _in != nullptr; }
+
+  template <typename T>
+  void operator()(const char* name, T& value) {
+    if (_in) {
+      _known.push_back(name);
+      auto it = _in->find(name);
+      if (it == _in->end()) return;  // absent: the default stays
+      Read(*it, Join(name), value);
+    } else {
+      Write((*_out)[name], value);
+    }
+  }
+
+  /// After Describe: reports keys that name no field. Returns false if any fault was found.
+  bool Finish(std::initializer_list<std::string_view> ignoredKeys = {});
+
+  const std::string& File() const { return _file; }
+
+ private:
+  std::string Join(std::string_view name) const;
+  std::string Index(const std::string& path, size_t i) const { return path + "[" + std::to_string(i) + "]"; }
+  void Fault(const std::string& path, std::string reason) { _errors->Add(_file, path, std::move(reason)); }
+
+  void Read(const nlohmann::json& j, const std::string& path, bool& v);
+  void Read(const nlohmann::json& j, const std::string& path, int& v);
+  void Read(const nlohmann::json& j, const std::string& path, float& v);
+  void Read(const nlohmann::json& j, const std::string& path, std::string& v);
+  void Read(const nlohmann::json& j, const std::string& path, Vec2& v);
+  void Read(const nlohmann::json& j, const std::string& path, Vec3& v);
+  void Read(const nlohmann::json& j, const std::string& path, Vec4& v);
+  void Read(const nlohmann::json& j, const std::string& path, Quat& v);
+  void Read(const nlohmann::json& j, const std::string& path, TemplateRef& v);
+  template <typename T>
+  void Read(const nlohmann::json& j, const std::string& path, DataRef<T>& v) {
+    Read(j, path, v.name);
+  }
+  template <typename E>
+    requires std::is_enum_v<E>
+  void Read(const nlohmann::json& j, const std::string& path, E& v) {
+    const auto& names = EnumNames<E>::names;
+    if (j.is_number_integer()) {
+      int i = j.get<int>();
+      if (i < 0 || i >= static_cast<int>(names.size()))
+        return Fault(path, "enum value " + std::to_string(i) + " is out of range");
+      v = static_cast<E>(i);
+      return;
+    }
+    if (j.is_string()) {
+      for (size_t i = 0; i < names.size(); ++i)
+        if (j.get<std::string>() == names[i]) {
+          v = static_cast<E>(i);
+          return;
+        }
+      return Fault(path, "'" + j.get<std::string>() + "' is not one of " + EnumList(names));
+    }
+    Fault(path, "expected a name or a number");
+  }
+  template <typename T>
+  void Read(const nlohmann::json& j, const std::string& path, std::vector<T>& v) {
+    if (!j.is_array()) return Fault(path, "expected a list");
+    v.clear();
+    v.resize(j.size());  // sized once: pending references point into it
+    for (size_t i = 0; i < j.size(); ++i) Read(j[i], Index(path, i), v[i]);
+  }
+  template <typename T>
+    requires Describable<T>
+  void Read(const nlohmann::json& j, const std::string& path, T& v) {
+    if (!j.is_object()) return Fault(path, "expected an object");
+    Fields nested(j, _file, path, *_errors, _refs);
+    v.Describe(nested);
+    nested.Finish();
+  }
+  template <typename T>
+  void Read(const nlohmann::json& j, const std::string& path, Ref<T>& v) {
+    if (j.is_null()) return;
+    if (!j.is_string()) return Fault(path, "expected a path such as \"Body/Head\"");
+    if (!_refs) return;
+    _refs->push_back({j.get<std::string>(), path, MakeBinder(v), WantName<T>()});
+  }
+
+  template <typename T>
+  static std::function<bool(SceneObject&)> MakeBinder(Ref<T>& v);
+  template <typename T>
+  static std::string WantName();
+
+  template <size_t N>
+  static std::string EnumList(const std::array<const char*, N>& names) {
+    std::string s;
+    for (size_t i = 0; i < N; ++i) s += (i ? ", " : "") + std::string(names[i]);
+    return s;
+  }
+
+  static void Write(nlohmann::json& j, const bool& v) { j = v; }
+  static void Write(nlohmann::json& j, const int& v) { j = v; }
+  static void Write(nlohmann::json& j, const float& v) { j = v; }
+  static void Write(nlohmann::json& j, const std::string& v) { j = v; }
+  static void Write(nlohmann::json& j, const Vec2& v) { j = {v.x, v.y}; }
+  static void Write(nlohmann::json& j, const Vec3& v) { j = {v.x, v.y, v.z}; }
+  static void Write(nlohmann::json& j, const Vec4& v) { j = {v.x, v.y, v.z, v.w}; }
+  static void Write(nlohmann::json& j, const Quat& v);
+  static void Write(nlohmann::json& j, const TemplateRef& v) { j = v.name; }
+  template <typename T>
+  static void Write(nlohmann::json& j, const DataRef<T>& v) { j = v.name; }
+  template <typename E>
+    requires std::is_enum_v<E>
+  static void Write(nlohmann::json& j, const E& v) {
+    j = EnumNames<E>::names.at(static_cast<size_t>(v));
+  }
+  template <typename T>
+  static void Write(nlohmann::json& j, const std::vector<T>& v) {
+    j = nlohmann::json::array();
+    for (const auto& e : v) Write(j.emplace_back(), e);
+  }
+  template <typename T>
+    requires Describable<T>
+  static void Write(nlohmann::json& j, const T& v) {
+    j = nlohmann::json::object();
+    Fields out(j);
+    const_cast<T&>(v).Describe(out);
+  }
+  template <typename T>
+  static void Write(nlohmann::json& j, const Ref<T>& v);
+
+  const nlohmann::json* _in = nullptr;
+  nlohmann::json* _out = nullptr;
+  std::string _file;
+  std::string _path;
+  ContentErrors* _errors = nullptr;
+  std::vector<PendingRef>* _refs = nullptr;
+  std::vector<std::string_view> _known;
+};
+
+}  // namespace shardshot
+
+#include "engine/core/SceneObject.h"
+
+namespace shardshot {
+
+template <typename T>
+std::function<bool(SceneObject&)> Fields::MakeBinder(Ref<T>& v) {
+  return [&v](SceneObject& target) -> bool {
+    if constexpr (std::is_same_v<T, SceneObject>) {
+      v = target.GetRef();
+    } else if constexpr (std::is_same_v<T, Transform>) {
+      v = target.GetTransformRef();
+    } else {
+      T* c = target.GetComponent<T>();
+      if (!c) return false;
+      v = MakeRef(c);
+    }
+    return true;
+  };
+}
+
+template <typename T>
+std::string Fields::WantName() {
+  if constexpr (std::is_same_v<T, SceneObject>) {
+    return "an object";
+  } else if constexpr (std::is_same_v<T, Transform>) {
+    return "a transform";
+  } else {
+    return std::string("a ") + T::kTypeName;
+  }
+}
+
+template <typename T>
+void Fields::Write(nlohmann::json& j, const Ref<T>& v) {
+  if constexpr (std::is_same_v<T, SceneObject>) {
+    j = v ? nlohmann::json(v->GetTransform().PathFromRoot()) : nlohmann::json();
+  } else if constexpr (std::is_same_v<T, Transform>) {
+    j = v ? nlohmann::json(v->PathFromRoot()) : nlohmann::json();
+  } else {
+    j = v ? nlohmann::json(v->GetTransform().PathFromRoot()) : nlohmann::json();
+  }
+}
+
+}  // namespace shardshot

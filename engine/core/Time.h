@@ -1,0 +1,66 @@
+#pragma once
+// Game time. Frame time is the unscaled frame time times the time scale; fixed steps come every
+// 0.02 s of scaled time. The real-time clock is the wall clock in a window and a simulated clock
+// in headless runs, which advances by exactly each frame's unscaled time.
+#include <chrono>
+
+namespace shardshot {
+
+/// A source of real time in seconds since it was made.
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual double Now() const = 0;
+  /// True for clocks that only move when the engine advances them.
+  virtual bool IsSimulated() const = 0;
+  virtual void Advance(double seconds) {}
+};
+
+class RealClock : public Clock {
+ public:
+  RealClock() : _start(std::chrono::steady_clock::now()) {}
+  double Now() const override {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - _start).count();
+  }
+  bool IsSimulated() const override { return false; }
+
+ private:
+  std::chrono::steady_clock::time_point _start;
+};
+
+class SimulatedClock : public Clock {
+ public:
+  double Now() const override { return _now; }
+  bool IsSimulated() const override { return true; }
+  void Advance(double seconds) override { _now += seconds; }
+
+ private:
+  double _now = 0;
+};
+
+/// The running engine's time values. Read and set through Time::Get().
+struct Time {
+  static constexpr float kFixedDeltaTime = 0.02f;
+  static constexpr float kHeadlessFrame = 1.0f / 60.0f;
+  static constexpr float kMaximumDeltaTime = 1.0f / 3.0f;
+
+  float deltaTime = 0;          // scaled frame time (inside a fixed step: the fixed step)
+  float unscaledDeltaTime = 0;
+  float time = 0;               // scaled seconds since start
+  float unscaledTime = 0;
+  float fixedTime = 0;
+  float timeScale = 1;
+  float fixedDeltaTime = kFixedDeltaTime;
+  int targetFrameRate = -1;
+  int frameCount = 0;
+  bool inFixedStep = false;
+  const Clock* clock = nullptr;
+
+  /// Real seconds since start, from the engine's clock.
+  double Realtime() const { return clock ? clock->Now() : 0.0; }
+
+  /// The time of the current engine.
+  static Time& Get();
+};
+
+}  // namespace shardshot
