@@ -245,7 +245,7 @@ int Engine::ActiveSceneIndex() const {
   return it == _buildScenes.end() ? -1 : static_cast<int>(it - _buildScenes.begin());
 }
 
-void Engine::DoSceneLoad(const std::string& name) {
+void Engine::DoSceneLoad(std::string name) {
   _pendingScene.clear();
   for (auto& m : _modules) m->BeforeSceneUnload(*this);
   if (_prefs) _prefs->Flush();
@@ -339,7 +339,7 @@ void Engine::Step() {
   _routines.Step();
   _delayed.RunDue();
   ApplyDestroys();
-  if (!_pendingScene.empty()) DoSceneLoad(_pendingScene);
+  if (!_pendingScene.empty()) DoSceneLoad(std::string(_pendingScene));
   if (_prefs) _prefs->Commit();
   if (_rendering)
     for (auto& m : _modules) m->Render(*this);

@@ -136,7 +136,7 @@ class Engine {
   void ApplyDestroys();
   void DestroyNow(SceneObject& object);
   void DestroyComponentNow(Component& c);
-  void DoSceneLoad(const std::string& name);
+  void DoSceneLoad(std::string name);
   template <typename F>
   void Guard(Component& c, const char* what, F&& f);
 

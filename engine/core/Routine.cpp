@@ -29,6 +29,7 @@ void Routine::await_suspend(Handle parent) {
 
 bool Routine::WaitIsOver(WaitFor& w) {
   using K = WaitFor::Kind;
+  if (w.kind != K::None && w.kind != K::Child && w.setInFrame == Time::Get().frameCount) return false;
   switch (w.kind) {
     case K::None: return true;
     case K::Frames: return --w.frames <= 0;
@@ -57,6 +58,11 @@ bool Routine::Step() {
 }
 
 namespace Wait {
+void Awaiter::await_suspend(Routine::Handle h) {
+  wait.setInFrame = Time::Get().frameCount;
+  h.promise().wait = std::move(wait);
+}
+
 Awaiter Seconds(float seconds) {
   Awaiter a;
   a.wait.kind = Routine::WaitFor::Kind::Seconds;

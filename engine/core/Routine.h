@@ -26,6 +26,7 @@ class Routine {
     enum class Kind { None, Frames, Seconds, RealSeconds, Until, Child } kind = Kind::None;
     int frames = 0;
     double until = 0;  // deadline in scaled or real seconds
+    int setInFrame = -1;  // a wait is first checked in the frame after the one that set it
     std::function<bool()> predicate;
   };
 
@@ -68,7 +69,7 @@ namespace Wait {
 struct Awaiter {
   Routine::WaitFor wait;
   bool await_ready() const noexcept { return false; }
-  void await_suspend(Routine::Handle h) { h.promise().wait = std::move(wait); }
+  void await_suspend(Routine::Handle h);
   void await_resume() const noexcept {}
 };
 /// Scaled game seconds (stands still at time scale 0).

@@ -1,0 +1,468 @@
+#include "engine/core/PrefsStore.h"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
+
+namespace shardshot {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A second connection to the file, as another process would have.
+class Observer {
+ public:
+  explicit Observer(const fs::path& path) { sqlite3_open(path.c_str(), &_db); }
+  ~Observer() { sqlite3_close(_db); }
+  // Closing leaves the journal as it is instead of folding it into the file.
+  void KeepJournalOnClose() { sqlite3_db_config(_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr); }
+  void Exec(const char* sql) { ASSERT_EQ(sqlite3_exec(_db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql; }
+  // The first column of the first row of a query.
+  int Number(const char* sql) {
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(_db, sql, -1, &statement, nullptr);
+    const int number = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int(statement, 0) : -1;
+    sqlite3_finalize(statement);
+    return number;
+  }
+  // Changes whenever another connection commits a transaction.
+  int DataVersion() { return Number("PRAGMA data_version"); }
+
+ private:
+  sqlite3* _db = nullptr;
+};
+
+class PrefsStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    _dir = fs::temp_directory_path() / fmt::format("shardshot-prefs-{}-{}", getpid(), test->name());
+    fs::remove_all(_dir);
+    fs::create_directories(_dir);
+    Log::SetQuiet(true);
+  }
+  void TearDown() override {
+    Log::SetQuiet(false);
+    fs::remove_all(_dir);
+  }
+
+  fs::path Db() const { return _dir / "prefs.db"; }
+
+  // The moved-aside database files, without the journal files that moved with them.
+  std::vector<fs::path> DamagedCopies() const {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(_dir)) {
+      const std::string name = entry.path().filename().string();
+      if (name.starts_with("prefs.db.damaged-") && !name.ends_with("-wal") && !name.ends_with("-shm"))
+        found.push_back(entry.path());
+    }
+    return found;
+  }
+
+  fs::path _dir;
+};
+
+std::uint32_t Bits(float value) { return std::bit_cast<std::uint32_t>(value); }
+
+TEST_F(PrefsStoreTest, ValuesOfEveryTypeSurviveARestart) {
+  const std::vector<std::pair<std::string, int>> ints = {
+      {"Level", 7}, {"Money", 0}, {"Debt", -1}, {"Min", std::numeric_limits<int>::min()},
+      {"Max", std::numeric_limits<int>::max()}};
+  const std::vector<std::pair<std::string, float>> floats = {
+      {"GunPopup", 0.1f},
+      {"Third", 1.0f / 3.0f},
+      {"NegativeZero", -0.0f},
+      {"Tiny", std::numeric_limits<float>::denorm_min()},
+      {"Huge", std::numeric_limits<float>::max()},
+      {"Infinite", -std::numeric_limits<float>::infinity()},
+      {"Whole", 3.0f}};
+  const std::vector<std::pair<std::string, std::string>> strings = {
+      {"LastSession", "2024-05-01 12:30:00"},
+      {"Empty", ""},
+      {"Unicode", "Привет, 世界"},
+      {"Zero byte", std::string("a\0b", 3)},
+      {"Long", std::string(20000, 'x')}};
+  {
+    PrefsStore store(Db());
+    for (const auto& [key, value] : ints) store.SetInt(key, value);
+    for (const auto& [key, value] : floats) store.SetFloat(key, value);
+    for (const auto& [key, value] : strings) store.SetString(key, value);
+  }
+  PrefsStore store(Db());
+  for (const auto& [key, value] : ints) EXPECT_EQ(store.GetInt(key), value) << key;
+  for (const auto& [key, value] : floats) EXPECT_EQ(Bits(store.GetFloat(key)), Bits(value)) << key;
+  for (const auto& [key, value] : strings) EXPECT_EQ(store.GetString(key), value) << key;
+}
+
+TEST_F(PrefsStoreTest, MissingKeysAndOtherTypesReadDefaults) {
+  PrefsStore store(":memory:");
+  EXPECT_FALSE(store.HasKey("Level"));
+  EXPECT_EQ(store.GetInt("Level"), 0);
+  EXPECT_EQ(store.GetFloat("GunPopup"), 0.0f);
+  EXPECT_EQ(store.GetString("LastSession"), "");
+  EXPECT_EQ(store.GetInt("Level", 5), 5);
+  EXPECT_EQ(store.GetString("LastSession", "never"), "never");
+
+  store.SetInt("Money", 250);
+  EXPECT_TRUE(store.HasKey("Money"));
+  EXPECT_EQ(store.GetFloat("Money"), 0.0f);
+  EXPECT_EQ(store.GetFloat("Money", 2.5f), 2.5f);
+  EXPECT_EQ(store.GetString("Money"), "");
+  EXPECT_EQ(store.GetInt("Money"), 250) << "reading as another type must not change the value";
+
+  store.SetString("Money", "rich");
+  EXPECT_EQ(store.GetInt("Money"), 0) << "a key holds one value of one type";
+  EXPECT_EQ(store.GetString("Money"), "rich");
+}
+
+TEST_F(PrefsStoreTest, TypeOfAKeySurvivesARestart) {
+  {
+    PrefsStore store(Db());
+    store.SetInt("Gun", 2);
+    store.GetFloat("Gun");
+    store.SetFloat("Bomb", 1.5f);
+    store.SetString("Bomb", "three");
+  }
+  PrefsStore store(Db());
+  EXPECT_EQ(store.GetInt("Gun"), 2);
+  EXPECT_EQ(store.GetFloat("Bomb"), 0.0f);
+  EXPECT_EQ(store.GetString("Bomb"), "three");
+}
+
+TEST_F(PrefsStoreTest, DeletesPersist) {
+  {
+    PrefsStore store(Db());
+    store.SetInt("Key", 1);
+    store.SetInt("Bomb", 2);
+    store.SetString("LastSession", "yesterday");
+    ASSERT_TRUE(store.Commit());
+    store.DeleteKey("Bomb");
+    store.DeleteKey("NeverSet");
+    store.SetInt("Level", 3);
+    store.DeleteKey("Level");  // set and deleted in the same frame
+  }
+  {
+    PrefsStore store(Db());
+    EXPECT_EQ(store.GetInt("Key"), 1);
+    EXPECT_FALSE(store.HasKey("Bomb"));
+    EXPECT_FALSE(store.HasKey("Level"));
+    EXPECT_EQ(store.GetString("LastSession"), "yesterday");
+    store.DeleteAll();
+    store.SetInt("Tutorial", 1);  // written in the same frame as the wipe
+  }
+  PrefsStore store(Db());
+  EXPECT_FALSE(store.HasKey("Key"));
+  EXPECT_FALSE(store.HasKey("LastSession"));
+  EXPECT_EQ(store.GetInt("Tutorial"), 1);
+}
+
+TEST_F(PrefsStoreTest, CommitWithoutChangesWritesNothing) {
+  PrefsStore store(Db());
+  store.SetInt("Level", 3);
+  store.SetFloat("GunPopup", 0.25f);
+  ASSERT_TRUE(store.Commit());
+  EXPECT_FALSE(store.HasUnsavedChanges());
+
+  Observer observer(Db());
+  const int before = observer.DataVersion();
+  for (int frame = 0; frame < 3; ++frame) EXPECT_TRUE(store.Commit());
+  store.SetInt("Level", 3);  // the values it already holds
+  store.SetFloat("GunPopup", 0.25f);
+  EXPECT_FALSE(store.HasUnsavedChanges());
+  EXPECT_TRUE(store.Commit());
+  EXPECT_EQ(observer.DataVersion(), before);
+
+  store.SetFloat("GunPopup", -0.0f);
+  store.SetFloat("GunPopup", 0.0f);  // a different float, though it compares equal
+  EXPECT_TRUE(store.HasUnsavedChanges());
+  EXPECT_TRUE(store.Commit());
+  EXPECT_NE(observer.DataVersion(), before) << "the observer must see a real write";
+}
+
+TEST_F(PrefsStoreTest, FlushFoldsTheJournalIntoTheFile) {
+  const std::string journal = Db().string() + "-wal";
+  PrefsStore store(Db());
+  store.SetInt("Level", 9);
+  ASSERT_TRUE(store.Commit());
+  EXPECT_GT(fs::file_size(journal), 0u) << "a frame's commit only appends to the journal";
+  ASSERT_TRUE(store.Flush());
+  EXPECT_EQ(fs::file_size(journal), 0u);
+  fs::copy_file(Db(), _dir / "backup.db");  // the database file alone now holds everything
+  PrefsStore backup(_dir / "backup.db");
+  EXPECT_EQ(backup.GetInt("Level"), 9);
+}
+
+TEST_F(PrefsStoreTest, KilledGameKeepsEveryCommittedFrame) {
+  constexpr int kReportedFrames = 200;
+  int report[2];
+  ASSERT_EQ(pipe(report), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The game: every frame writes two keys and commits, then says which frame is saved.
+    close(report[0]);
+    PrefsStore store(Db());
+    for (int frame = 1;; ++frame) {
+      store.SetInt(fmt::format("Value{}", frame), frame);
+      store.SetInt("Frame", frame);
+      if (!store.Commit()) _exit(2);
+      if (write(report[1], &frame, sizeof frame) != sizeof frame) _exit(3);
+    }
+  }
+  close(report[1]);
+  int saved = 0;
+  while (saved < kReportedFrames && read(report[0], &saved, sizeof saved) == sizeof saved) {
+  }
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  close(report[0]);
+  ASSERT_EQ(saved, kReportedFrames) << "the game stopped early, status " << status;
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+  PrefsStore store(Db());
+  const int last = store.GetInt("Frame");
+  EXPECT_GE(last, kReportedFrames);
+  for (int frame = 1; frame <= last; ++frame) EXPECT_EQ(store.GetInt(fmt::format("Value{}", frame)), frame);
+  EXPECT_FALSE(store.HasKey(fmt::format("Value{}", last + 1))) << "a frame was written only in part";
+}
+
+TEST_F(PrefsStoreTest, DamagedFileIsMovedAsideAndAFreshStoreStarts) {
+  const auto truncated = [&] {
+    {
+      PrefsStore store(Db());
+      for (int i = 0; i < 300; ++i) store.SetString(fmt::format("Key{}", i), std::string(200, 'a' + i % 26));
+    }
+    fs::resize_file(Db(), fs::file_size(Db()) / 2);
+  };
+  // Table pages intact, so every row still reads; only the check finds the broken index.
+  const auto brokenIndex = [&] {
+    {
+      PrefsStore store(Db());
+      for (int i = 0; i < 5; ++i) store.SetInt(fmt::format("Key{}", i), i);
+    }
+    int page = 0, pageSize = 0;
+    {
+      Observer reader(Db());
+      page = reader.Number("SELECT rootpage FROM sqlite_schema WHERE type = 'index'");
+      pageSize = reader.Number("PRAGMA page_size");
+    }
+    std::string bytes = ReadBytes(Db());
+    ASSERT_GT(page, 1);
+    bytes.replace(static_cast<std::size_t>(page - 1) * pageSize, 64, std::string(64, '\xff'));
+    WriteBytes(Db(), bytes);
+  };
+  const auto foreignTable = [&] {
+    Observer other(Db());
+    other.Exec("CREATE TABLE prefs (name TEXT, amount INTEGER)");
+    other.Exec("PRAGMA journal_mode=WAL");
+    other.KeepJournalOnClose();
+    other.Exec("INSERT INTO prefs VALUES ('Money', 5)");  // only in the journal
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> make;  // leaves the damaged file at Db()
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"garbage", [&] { WriteBytes(Db(), std::string(5000, '\x5a') + "not a database"); }, "file is not a database"},
+      {"truncated", truncated, "database disk image is malformed"},
+      {"broken index", brokenIndex, "integrity check failed"},
+      {"foreign table with its journal", foreignTable, "table prefs has columns (name, amount)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(_dir);
+    fs::create_directories(_dir);
+    c.make();
+    const std::string bytes = ReadBytes(Db());
+    const std::string journal = ReadBytes(Db().string() + "-wal");
+    ASSERT_FALSE(bytes.empty());
+
+    {
+      LogCapture log;
+      PrefsStore store(Db());
+      const auto copies = DamagedCopies();
+      ASSERT_EQ(copies.size(), 1u);
+      EXPECT_EQ(ReadBytes(copies[0]), bytes) << "the damaged bytes must be kept as found";
+      EXPECT_EQ(ReadBytes(copies[0].string() + "-wal"), journal) << "the journal moves with its database";
+      ASSERT_EQ(log.Count("damaged"), 1);
+      for (const auto& line : log.Lines()) {
+        if (line.text.find("damaged") == std::string::npos) continue;
+        EXPECT_EQ(line.level, LogLevel::Error);
+        EXPECT_NE(line.text.find(Db().string() + " "), std::string::npos) << line.text;
+        EXPECT_NE(line.text.find(copies[0].string()), std::string::npos) << line.text;
+        EXPECT_NE(line.text.find(c.reason), std::string::npos) << line.text;
+      }
+      EXPECT_FALSE(store.HasKey("Money"));
+      EXPECT_FALSE(store.HasKey("Key0"));
+      store.SetInt("Level", 2);
+    }
+    LogCapture log;
+    PrefsStore store(Db());
+    EXPECT_EQ(store.GetInt("Level"), 2);
+    EXPECT_EQ(log.Lines().size(), 0u);
+    EXPECT_EQ(DamagedCopies().size(), 1u);
+  }
+}
+
+TEST_F(PrefsStoreTest, DamagedNamesNeverCollide) {
+  std::vector<std::string> versions = {"first damaged file", "second damaged file"};
+  for (const auto& bytes : versions) {
+    WriteBytes(Db(), std::string(4096, '#') + bytes);
+    PrefsStore store(Db());
+  }
+  std::vector<std::string> kept;
+  for (const auto& copy : DamagedCopies()) kept.push_back(ReadBytes(copy).substr(4096));
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(kept, versions);
+}
+
+TEST_F(PrefsStoreTest, BadRowsAreReportedSkippedAndKept) {
+  {
+    PrefsStore store(Db());
+    store.SetInt("Money", 10);
+  }
+  {
+    Observer editor(Db());
+    editor.Exec(
+        "INSERT INTO prefs VALUES ('Gun', 'int', 'two'), ('Bomb', 'double', 1.0), ('Key', 'int', 99999999999)");
+  }
+  {
+    LogCapture log;
+    PrefsStore store(Db());
+    EXPECT_EQ(store.GetInt("Money"), 10);
+    for (const char* key : {"Gun", "Bomb", "Key"}) {
+      EXPECT_FALSE(store.HasKey(key));
+      EXPECT_EQ(log.Count(fmt::format("{}: key '{}' ignored", Db().string(), key)), 1) << key;
+    }
+    EXPECT_TRUE(log.Contains("kind 'int' with a text value"));
+    EXPECT_TRUE(log.Contains("kind 'double'"));
+    EXPECT_TRUE(log.Contains("out of range"));
+    EXPECT_TRUE(DamagedCopies().empty());
+    store.SetInt("Money", 11);
+  }
+  LogCapture log;
+  PrefsStore store(Db());
+  EXPECT_EQ(store.GetInt("Money"), 11);
+  EXPECT_EQ(log.Count("ignored"), 3) << "the rows stay in the file";
+}
+
+TEST_F(PrefsStoreTest, KeysAreDataNotSql) {
+  const std::vector<std::string> keys = {"it's",
+                                         "say \"hi\"",
+                                         "x'); DROP TABLE prefs; --",
+                                         "a;b;c",
+                                         "",
+                                         "?1",
+                                         "line\nbreak",
+                                         std::string("zero\0byte", 9)};
+  {
+    PrefsStore store(Db());
+    store.SetInt("Level", 4);
+    for (std::size_t i = 0; i < keys.size(); ++i) store.SetString(keys[i], fmt::format("value {}", i));
+    ASSERT_TRUE(store.Commit());
+    store.DeleteKey(keys[0]);
+  }
+  PrefsStore store(Db());
+  EXPECT_EQ(store.GetInt("Level"), 4);
+  EXPECT_FALSE(store.HasKey(keys[0]));
+  EXPECT_FALSE(store.HasKey("zero")) << "the whole key is kept";
+  for (std::size_t i = 1; i < keys.size(); ++i) EXPECT_EQ(store.GetString(keys[i]), fmt::format("value {}", i));
+}
+
+TEST_F(PrefsStoreTest, FailedWriteIsLoggedAndRetried) {
+  PrefsStore store(Db());
+  store.SetInt("Money", 1);
+  ASSERT_TRUE(store.Commit());
+
+  Observer other(Db());
+  other.Exec("BEGIN IMMEDIATE");  // another writer holds the file
+  LogCapture log;
+  store.SetInt("Money", 2);
+  store.SetString("LastSession", "today");
+  EXPECT_FALSE(store.Commit());
+  EXPECT_FALSE(store.Commit());
+  EXPECT_TRUE(store.HasUnsavedChanges());
+  EXPECT_EQ(store.GetInt("Money"), 2);
+  EXPECT_EQ(log.Count(Db().string()), 1) << "a failing disk is reported once, not every frame";
+  EXPECT_TRUE(log.Contains("database is locked"));
+
+  other.Exec("ROLLBACK");
+  EXPECT_TRUE(store.Commit());
+  EXPECT_FALSE(store.HasUnsavedChanges());
+  EXPECT_TRUE(log.Contains("written again"));
+  PrefsStore reader(Db());
+  EXPECT_EQ(reader.GetInt("Money"), 2);
+  EXPECT_EQ(reader.GetString("LastSession"), "today");
+}
+
+TEST_F(PrefsStoreTest, UnopenableFileIsRetriedAtTheNextCommit) {
+  const fs::path folder = _dir / "not mounted yet";
+  const fs::path path = folder / "prefs.db";
+  LogCapture log;
+  {
+    PrefsStore store(path);
+    store.SetInt("Level", 5);
+    store.DeleteKey("Bomb");
+    EXPECT_FALSE(store.Commit());
+    EXPECT_FALSE(store.Commit());
+    EXPECT_EQ(store.GetInt("Level"), 5);
+    EXPECT_EQ(log.Count(path.string()), 1);
+    EXPECT_TRUE(log.Contains("unable to open database file (No such file or directory)"));
+
+    fs::create_directories(folder);
+    {
+      PrefsStore earlier(path);  // the saved progress becomes reachable
+      earlier.SetInt("Level", 1);
+      earlier.SetInt("Bomb", 3);
+      earlier.SetInt("Money", 9);
+    }
+    EXPECT_TRUE(store.Commit());
+    EXPECT_EQ(store.GetInt("Money"), 9) << "what the file holds is read once it opens";
+    EXPECT_EQ(store.GetInt("Level"), 5) << "changes made meanwhile win";
+    EXPECT_FALSE(store.HasKey("Bomb"));
+  }
+  PrefsStore store(path);
+  EXPECT_EQ(store.GetInt("Money"), 9);
+  EXPECT_EQ(store.GetInt("Level"), 5);
+  EXPECT_FALSE(store.HasKey("Bomb"));
+}
+
+TEST_F(PrefsStoreTest, NanIsRefused) {
+  PrefsStore store(":memory:");
+  store.SetFloat("GunPopup", 0.5f);
+  LogCapture log;
+  store.SetFloat("GunPopup", std::nanf(""));
+  EXPECT_EQ(store.GetFloat("GunPopup"), 0.5f);
+  EXPECT_TRUE(log.Contains("NaN for key 'GunPopup'"));
+}
+
+}  // namespace
+}  // namespace shardshot
