@@ -1,0 +1,59 @@
+// The command line: every option's value, and faults that must stop the program with usage.
+#include <gtest/gtest.h>
+
+#include "app/AppOptions.h"
+
+using namespace shardshot;
+
+TEST(AppOptions, ReadsEveryOption) {
+  std::string error;
+  auto o = ParseAppOptions({"--headless", "--frames", "120", "--seed", "42", "--prefs", "/tmp/p.db", "--levels", "5",
+                            "--autoplay", "--width", "360", "--height", "640", "--report", "r.json",
+                            "--screenshot", "s.png", "--content", "c", "--check-content"},
+                           error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_TRUE(o->headless);
+  EXPECT_TRUE(o->autoplay);
+  EXPECT_TRUE(o->checkContent);
+  EXPECT_EQ(o->frames, 120);
+  EXPECT_EQ(o->seed, 42u);
+  EXPECT_TRUE(o->seedGiven);
+  EXPECT_EQ(o->levels, 5);
+  EXPECT_EQ(o->width, 360);
+  EXPECT_EQ(o->height, 640);
+  EXPECT_EQ(o->prefsPath, "/tmp/p.db");
+  EXPECT_EQ(o->reportPath, "r.json");
+  EXPECT_EQ(o->screenshotPath, "s.png");
+  EXPECT_EQ(o->contentDir, "c");
+}
+
+TEST(AppOptions, DefaultsWithoutArguments) {
+  std::string error;
+  auto o = ParseAppOptions({}, error);
+  ASSERT_TRUE(o);
+  EXPECT_FALSE(o->headless);
+  EXPECT_EQ(o->frames, -1);
+  EXPECT_EQ(o->seed, 1u);
+  EXPECT_EQ(o->width, 720);
+  EXPECT_EQ(o->height, 1280);
+}
+
+TEST(AppOptions, FaultsAreRefusedWithAReason) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* reason;
+  } cases[] = {
+      {{"--bogus"}, "unknown option '--bogus'"},
+      {{"--frames"}, "--frames needs a number"},
+      {{"--frames", "ten"}, "'ten' is not a whole number"},
+      {{"--frames", "-3"}, "is not a whole number of zero or more"},
+      {{"--seed", "1.5"}, "--seed: '1.5' is not a whole number"},
+      {{"--width", "0"}, "must be above zero"},
+      {{"--prefs"}, "--prefs needs a path"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(ParseAppOptions(c.args, error)) << c.args[0];
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+  }
+}
