@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/Dump.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -255,4 +256,27 @@ TEST_F(ContentFixture, BuildersMakeTemplatesFromParameters) {
   LogCapture log;
   EXPECT_FALSE(res.LoadTemplate("props/Broken"));
   EXPECT_TRUE(log.Contains("props/Broken.json: params.count: expected a count above zero"));
+}
+
+TEST_F(ContentFixture, ADumpReadsBackAsTheSameTree) {
+  Write("enemies/Blue", kEnemy);
+  Resources res(dir);
+  Engine engine;
+  SceneObject& original = res.LoadTemplate("enemies/Blue")->Instantiate(engine);
+  nlohmann::json dump = DumpTree(original);
+  EXPECT_EQ(dump["components"][0]["head"], "Enemy/Body/Head");
+  // References in a dump are paths from the root; make them relative again to rebuild.
+  dump["components"][0]["head"] = "Body/Head";
+  dump["components"][0]["buddy"] = "Body";
+  dump["components"][0]["parts"] = {"Body", "Body/Head"};
+  Write("dumped/Blue", dump.dump());
+  auto again = res.LoadTemplate("dumped/Blue");
+  ASSERT_TRUE(again);
+  SceneObject& copy = again->Instantiate(engine);
+  auto* w = copy.GetComponent<Walker>();
+  EXPECT_EQ(w->mood, Mood::Angry);
+  EXPECT_EQ(w->stats[1].hp, 4);
+  EXPECT_EQ(w->head.Get(), copy.GetTransform().Find("Body/Head"));
+  EXPECT_NEAR(copy.GetTransform().Find("Body/Head")->EulerAngles().y, 90, 1e-3f);
+  EXPECT_EQ(DumpTree(copy).dump(), DumpTree(original).dump());
 }
