@@ -152,6 +152,7 @@ void Engine::DestroyComponentNow(Component& c) {
   _routines.StopAll(c);
   Guard(c, "OnDestroy", [&] { c.OnDestroy(); });
   c._life.reset();
+  if (c._object) c._object->_lostComponents = true;
   _componentsDirty = true;
 }
 
@@ -176,7 +177,8 @@ void Engine::ApplyDestroys() {
   for (auto& o : _objects) {
     if (o->_destroyed) {
       _graveyard.push_back(std::move(o));
-    } else {
+    } else if (o->_lostComponents) {
+      o->_lostComponents = false;
       std::erase_if(o->_components, [](const std::shared_ptr<Component>& c) { return c->_removed; });
     }
   }

@@ -67,9 +67,10 @@ class Resources {
   void InstallSceneLoader(Engine& engine);
   /// Forgets cached content (tests that rewrite files).
   void ClearCache();
+  /// Logs faults found in content read by other modules and keeps them with the rest.
+  void Report(const ContentErrors& errors);
 
  private:
-  void Report(const ContentErrors& errors);
   std::filesystem::path _dir;
   std::map<std::string, std::shared_ptr<const Template>, std::less<>> _templates;
   std::map<std::string, std::any, std::less<>> _data;

@@ -127,6 +127,7 @@ class SceneObject {
   bool _activeInHierarchy = true;
   bool _destroyed = false;
   bool _destroyRequested = false;
+  bool _lostComponents = false;  // a component was removed; its slot goes at the end of the frame
   int _sceneHandle = 0;
   Transform _transform;
   // Refs watch this token; it is released the moment destruction takes effect, while the memory
