@@ -7,13 +7,21 @@
 #include <thread>
 #include <vector>
 
+#include "app/AppDisplay.h"
 #include "app/AppOptions.h"
+#include "app/Showroom.h"
 #include "app/Spinner.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/PrefsStore.h"
 #include "engine/core/Resources.h"
+#include "engine/anim/AnimRegistration.h"
+#include "engine/audio/AudioModule.h"
+#include "engine/physics/PhysicsComponents.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/RenderModule.h"
+#include "engine/ui/UiModule.h"
 #include "game/GameComponents.h"
 
 namespace fs = std::filesystem;
@@ -38,6 +46,12 @@ fs::path DefaultPrefsPath() {
 
 void RegisterComponents(ComponentRegistry& registry) {
   registry.Add<Spinner>();
+  RegisterPhysicsComponents(registry);
+  RegisterRenderComponents(registry);
+  RegisterUiComponents(registry);
+  RegisterAudioComponents(registry);
+  RegisterAnimComponents(registry);
+  RegisterAnimBuilders();
   RegisterGameComponents(registry);
 }
 
@@ -68,9 +82,15 @@ int main(int argc, char** argv) {
   Engine engine(options.headless ? nullptr : std::make_unique<RealClock>());
   engine.GetRandom().Seed(options.seed);
   engine.SetPrefs(&prefs);
+  AppDisplay display;
+  if (!display.Install(engine, options, resources.ContentDir())) return 1;
+  engine.AddModule(std::make_unique<PhysicsWorld>());
+  // Headless runs stay silent; a window without a sound device falls back to silence too.
+  engine.AddModule(std::make_unique<AudioModule>(options.headless ? AudioOutput::Null : AudioOutput::Device));
   resources.InstallSceneLoader(engine);
   engine.SetBuildScenes({"Preload"});
   engine.LoadSceneNow("Preload");
+  Showroom::Build(engine);  // the scene to look at until the level exists
 
   auto& time = engine.GetTime();
   while (!engine.QuitRequested() && (options.frames < 0 || time.frameCount < options.frames)) {
@@ -86,6 +106,7 @@ int main(int argc, char** argv) {
   std::printf("shardshot: %d frames of scene '%s' (%zu objects), %.2f s of game time, seed %llu\n",
               time.frameCount, engine.ActiveSceneName().c_str(), engine.ObjectCount(), time.time,
               options.seed);
+  bool shotWritten = display.WriteScreenshot(options);
   engine.Shutdown();
-  return 0;
+  return shotWritten ? 0 : 1;
 }

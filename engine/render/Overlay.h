@@ -24,7 +24,8 @@ struct OverlayVertex {
   Color color;    // multiplies the image (straight alpha)
 };
 
-/// Triangles sharing one image (null image: plain colour), drawn inside an optional clip rect.
+/// Triangles sharing one image (null image: plain colour). They wind both ways (the y axis points
+/// down), so they are drawn without face culling.
 struct OverlayBatch {
   std::shared_ptr<const OverlayImage> image;
   std::vector<OverlayVertex> vertices;  // three per triangle

@@ -1,0 +1,411 @@
+#include "engine/anim/VoxelHumanoid.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <memory>
+
+#include "engine/anim/SkinnedMeshRenderer.h"
+#include "engine/core/Mesh.h"
+#include "engine/render/Material.h"
+
+namespace shardshot {
+
+void VoxelProportions::Describe(Fields& f) {
+  f("legLength", legLength);
+  f("legWidth", legWidth);
+  f("hips", hips);
+  f("shoulderWidth", shoulderWidth);
+  f("bodyDepth", bodyDepth);
+  f("neck", neck);
+  f("head", head);
+  f("armLength", armLength);
+  f("armWidth", armWidth);
+}
+
+void VoxelPalette::Describe(Fields& f) {
+  f("skin", skin);
+  f("hair", hair);
+  f("shirt", shirt);
+  f("pants", pants);
+  f("shoes", shoes);
+  f("eyes", eyes);
+  f("core", core);
+}
+
+void VoxelHumanoidParams::Describe(Fields& f) {
+  f("height", height);
+  f("cubeSize", cubeSize);
+  f("shells", shells);
+  f("pieceSize", pieceSize);
+  f("controller", controller);
+  f("proportions", proportions);
+  f("palette", palette);
+  f("puppet", puppet);
+  f("mode", mode);
+  f("muscleSpring", muscleSpring);
+  f("muscleDamper", muscleDamper);
+  f("rootLayer", rootLayer);
+  f("partLayer", partLayer);
+  f("pieceLayer", pieceLayer);
+}
+
+namespace {
+
+enum Bone { Hips, Chest, Head, LUpperArm, LLowerArm, RUpperArm, RLowerArm, LUpperLeg, LLowerLeg, RUpperLeg, RLowerLeg };
+const std::vector<std::string> kBoneNames = {"Hips",         "Chest",        "Head",         "LeftUpperArm",
+                                             "LeftLowerArm", "RightUpperArm", "RightLowerArm", "LeftUpperLeg",
+                                             "LeftLowerLeg", "RightUpperLeg", "RightLowerLeg"};
+const int kParent[] = {-1, Hips, Chest, Chest, LUpperArm, Chest, RUpperArm, Hips, LUpperLeg, Hips, RUpperLeg};
+
+enum Paint { Skin, Hair, Shirt, Pants, Shoes, Eyes, Core, PaintCount };
+
+struct IVec3 {
+  int x, y, z;
+  auto operator<=>(const IVec3&) const = default;
+};
+
+// A box of cubes that moves with one bone; `paint` colours each cube by its place in the box.
+struct Part {
+  Bone bone;
+  IVec3 size;
+  Vec3 min;  // corner of the box in figure space, metres
+  std::function<Paint(const IVec3&)> paint;
+  int capsuleDirection = 1;
+};
+
+struct Piece {
+  Bone bone;
+  int layer;
+  Paint paint;
+  std::vector<IVec3> cells;  // in the part's grid
+  const Part* part;
+};
+
+// One shared mesh per arrangement of cubes, so equal pieces of every figure draw in one batch.
+std::shared_ptr<const Mesh> PieceMesh(const std::vector<IVec3>& cells, const IVec3& origin, float cube) {
+  static std::map<std::string, std::shared_ptr<const Mesh>> cache;
+  std::string key = std::to_string(cube) + ":" + std::to_string((origin.x + origin.y + origin.z) & 1);
+  for (const IVec3& c : cells)
+    key += "," + std::to_string(c.x - origin.x) + "/" + std::to_string(c.y - origin.y) + "/" +
+           std::to_string(c.z - origin.z);
+  if (auto it = cache.find(key); it != cache.end()) return it->second;
+
+  auto has = [&](const IVec3& c) { return std::find(cells.begin(), cells.end(), c) != cells.end(); };
+  IVec3 lo = cells[0], hi = cells[0];
+  for (const IVec3& c : cells) {
+    lo = {std::min(lo.x, c.x), std::min(lo.y, c.y), std::min(lo.z, c.z)};
+    hi = {std::max(hi.x, c.x), std::max(hi.y, c.y), std::max(hi.z, c.z)};
+  }
+  // Centred on the middle of the piece's box.
+  Vec3 mid = (Vec3(lo.x, lo.y, lo.z) + Vec3(hi.x, hi.y, hi.z) + Vec3(1)) * 0.5f;
+  Mesh m;
+  auto quad = [&](const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d, const Vec3& n, const Color& col) {
+    auto base = static_cast<uint32_t>(m.positions.size());
+    for (const Vec3& p : {a, b, c, d}) {
+      m.positions.push_back(p);
+      m.normals.push_back(n);
+      m.colors.push_back(col);
+    }
+    for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) m.indices.push_back(base + i);
+  };
+  for (const IVec3& c : cells) {
+    // A gentle checker of shades makes single cubes readable on flat faces.
+    float shade = ((c.x + c.y + c.z) & 1) ? 0.94f : 1.0f;
+    Color col(shade, shade, shade, 1);
+    Vec3 lo3 = (Vec3(c.x, c.y, c.z) - mid) * cube;
+    Vec3 hi3 = lo3 + Vec3(cube);
+    float x0 = lo3.x, y0 = lo3.y, z0 = lo3.z, x1 = hi3.x, y1 = hi3.y, z1 = hi3.z;
+    // Corners clockwise seen from outside; faces hidden by a neighbour in the piece are left out.
+    if (!has({c.x, c.y, c.z - 1})) quad({x0, y0, z0}, {x0, y1, z0}, {x1, y1, z0}, {x1, y0, z0}, {0, 0, -1}, col);
+    if (!has({c.x, c.y, c.z + 1})) quad({x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}, {x0, y0, z1}, {0, 0, 1}, col);
+    if (!has({c.x - 1, c.y, c.z})) quad({x0, y0, z1}, {x0, y1, z1}, {x0, y1, z0}, {x0, y0, z0}, {-1, 0, 0}, col);
+    if (!has({c.x + 1, c.y, c.z})) quad({x1, y0, z0}, {x1, y1, z0}, {x1, y1, z1}, {x1, y0, z1}, {1, 0, 0}, col);
+    if (!has({c.x, c.y + 1, c.z})) quad({x0, y1, z0}, {x0, y1, z1}, {x1, y1, z1}, {x1, y1, z0}, {0, 1, 0}, col);
+    if (!has({c.x, c.y - 1, c.z})) quad({x0, y0, z1}, {x0, y0, z0}, {x1, y0, z0}, {x1, y0, z1}, {0, -1, 0}, col);
+  }
+  m.RecalculateBounds();
+  auto mesh = std::make_shared<const Mesh>(std::move(m));
+  cache[key] = mesh;
+  return mesh;
+}
+
+int Count(float fraction, int total, int least) { return std::max(least, static_cast<int>(std::lround(fraction * total))); }
+
+// Depth of a cube below its box's surface, in cubes.
+// Axes two cubes thin or less have no inside and are left out, so a flat part still has a core.
+int Depth(const IVec3& c, const IVec3& n) {
+  int d = 1 << 20;
+  if (n.x > 2) d = std::min({d, c.x, n.x - 1 - c.x});
+  if (n.y > 2) d = std::min({d, c.y, n.y - 1 - c.y});
+  if (n.z > 2) d = std::min({d, c.z, n.z - 1 - c.z});
+  return d == 1 << 20 ? 0 : d;
+}
+
+nlohmann::json Json(const Vec3& v) { return {v.x, v.y, v.z}; }
+
+std::string BonePath(int bone, bool puppet) {
+  if (puppet) return "Puppet/" + kBoneNames[bone];
+  std::string path = kBoneNames[bone];
+  for (int b = kParent[bone]; b >= 0; b = kParent[b]) path = kBoneNames[b] + "/" + path;
+  return "Model/" + path;
+}
+
+}  // namespace
+
+const std::vector<std::string>& VoxelHumanoid::BoneNames() { return kBoneNames; }
+
+TemplateNode VoxelHumanoid::Build(const nlohmann::json& params, const std::string& file, const std::string& path,
+                                  ContentErrors& errors) {
+  VoxelHumanoidParams p;
+  if (!params.is_null()) {
+    Fields f(params, file, path, errors);
+    p.Describe(f);
+    f.Finish();
+  }
+  return Build(p, file, path, errors);
+}
+
+TemplateNode VoxelHumanoid::Build(const VoxelHumanoidParams& p, const std::string& file, const std::string& path,
+                                  ContentErrors& errors) {
+  TemplateNode root;
+  root.name = "VoxelHumanoid";
+  root.source = "builder VoxelHumanoid";
+  root.jsonPath = path;
+  auto fault = [&](const std::string& field, const std::string& reason) {
+    errors.Add(file, path.empty() ? field : path + "." + field, reason);
+  };
+  size_t before = errors.Size();
+  if (!(p.height > 0)) fault("height", "must be above 0");
+  if (!(p.cubeSize > 0)) fault("cubeSize", "must be above 0");
+  if (p.shells < 1 || p.shells > 5) fault("shells", "must be 1 to 5 (Layer_1 .. Layer_5 around the core Layer_0)");
+  if (p.pieceSize < 1) fault("pieceSize", "must be at least 1");
+  for (int layer : {p.rootLayer, p.partLayer, p.pieceLayer})
+    if (layer < 0 || layer > 31) fault("layer", "layers are 0 to 31");
+  if (errors.Size() != before) return root;
+
+  // The grid: the figure is `n` cubes tall; every size is a whole number of cubes.
+  const int n = std::max(8, static_cast<int>(std::lround(p.height / p.cubeSize)));
+  const float c = p.height / static_cast<float>(n);
+  const VoxelProportions& q = p.proportions;
+  const int leg = Count(q.legLength, n, 2), hips = Count(q.hips, n, 1), head = Count(q.head, n, 2);
+  const int neck = std::max(0, static_cast<int>(std::lround(q.neck * n)));
+  const int torso = n - leg - hips - head - neck;
+  const int legW = Count(q.legWidth, n, 1), depth = Count(q.bodyDepth, n, 1);
+  const int shoulders = std::max(2 * legW, Count(q.shoulderWidth, n, 2));
+  const int armW = Count(q.armWidth, n, 1), arm = Count(q.armLength, n, 2);
+  if (torso < 2) {
+    fault("proportions", "legs, hips, neck and head leave no room for a torso");
+    return root;
+  }
+  const int lowerLeg = leg / 2, upperLeg = leg - lowerLeg;
+  const int upperArm = std::max(1, arm * 9 / 20), lowerArm = arm - upperArm;
+  const int chestTop = leg + hips + torso;
+  const int shoes = std::max(1, lowerLeg / 3);
+
+  // Bone pivots in figure space (feet at the origin, facing +z).
+  const float armX = (shoulders + armW) * 0.5f * c, legX = legW * 0.5f * c;
+  const float shoulderY = (chestTop - armW * 0.5f) * c, elbowY = shoulderY - upperArm * c;
+  std::array<Vec3, 11> pivot = {
+      Vec3(0, (leg + hips * 0.5f) * c, 0), Vec3(0, (leg + hips) * c, 0), Vec3(0, chestTop * c, 0),
+      Vec3(-armX, shoulderY, 0),           Vec3(-armX, elbowY, 0),       Vec3(armX, shoulderY, 0),
+      Vec3(armX, elbowY, 0),               Vec3(-legX, leg * c, 0),      Vec3(-legX, lowerLeg * c, 0),
+      Vec3(legX, leg * c, 0),              Vec3(legX, lowerLeg * c, 0)};
+
+  auto box = [&](Bone bone, IVec3 size, float centerX, float bottomY, auto paint, int dir = 1) {
+    Vec3 min(centerX - size.x * 0.5f * c, bottomY, -size.z * 0.5f * c);
+    return Part{bone, size, min, paint, dir};
+  };
+  auto solid = [](Paint paint) { return [paint](const IVec3&) { return paint; }; };
+  std::vector<Part> parts;
+  for (int side : {-1, 1}) {
+    bool left = side < 0;
+    float lx = side * legX, ax = side * armX;
+    parts.push_back(box(left ? LLowerLeg : RLowerLeg, {legW, lowerLeg, depth}, lx, 0,
+                        [shoes](const IVec3& v) { return v.y < shoes ? Shoes : Pants; }));
+    parts.push_back(box(left ? LUpperLeg : RUpperLeg, {legW, upperLeg, depth}, lx, lowerLeg * c, solid(Pants)));
+    parts.push_back(box(left ? LUpperArm : RUpperArm, {armW, upperArm, armW}, ax, elbowY + armW * 0.5f * c,
+                        solid(Shirt)));
+    parts.push_back(box(left ? LLowerArm : RLowerArm, {armW, lowerArm, armW}, ax,
+                        elbowY + armW * 0.5f * c - lowerArm * c,
+                        [lowerArm](const IVec3& v) { return v.y >= lowerArm - 1 ? Shirt : Skin; }));
+  }
+  parts.push_back(box(Hips, {2 * legW, hips, depth}, 0, leg * c, solid(Pants), 0));
+  parts.push_back(box(Chest, {shoulders, torso, depth}, 0, (leg + hips) * c, solid(Shirt)));
+  if (neck > 0) {
+    int nw = std::max(1, head / 3);
+    parts.push_back(box(Head, {nw, neck, nw}, 0, chestTop * c, solid(Skin)));
+  }
+  parts.push_back(box(Head, {head, head, head}, 0, (chestTop + neck) * c, [head](const IVec3& v) {
+    int h = head;
+    if (v.y == h - 1 || (v.z == 0 && v.y >= h / 2) || ((v.x == 0 || v.x == h - 1) && v.y >= h - 2)) return Hair;
+    if (v.z == h - 1 && v.y == h - 3 && (v.x == 1 || v.x == h - 2)) return Eyes;
+    return Skin;
+  }));
+
+  // Cubes into pieces: by part, shell, colour and block of the grid.
+  std::vector<Piece> pieces;
+  for (const Part& part : parts) {
+    const IVec3& s = part.size;
+    int maxDepth = Depth({s.x / 2, s.y / 2, s.z / 2}, s);
+    int coreDepth = std::min(p.shells, maxDepth);
+    bool coated = maxDepth > 0;  // a part one or two cubes thin is all core, in its own colours
+    std::map<std::tuple<int, int, IVec3>, size_t> index;
+    for (int x = 0; x < s.x; ++x)
+      for (int y = 0; y < s.y; ++y)
+        for (int z = 0; z < s.z; ++z) {
+          IVec3 cell{x, y, z};
+          int d = Depth(cell, s);
+          int layer = d >= coreDepth ? 0 : p.shells - d;
+          Paint paint = layer == 0 && coated ? Core : part.paint(cell);
+          // Coats break in blocks of pieceSize; the core of a part in blocks three times as large.
+          int b = layer == 0 ? p.pieceSize * 3 : p.pieceSize;
+          auto block = [&](int v, int size) { return (v + (b - size % b) % b / 2) / b; };
+          IVec3 key{block(x, s.x), block(y, s.y), block(z, s.z)};
+          auto [it, added] = index.try_emplace({layer, static_cast<int>(paint), key}, pieces.size());
+          if (added) pieces.push_back({part.bone, layer, paint, {}, &part});
+          pieces[it->second].cells.push_back(cell);
+        }
+  }
+  if (pieces.size() < 40 || pieces.size() > 120)
+    fault("pieceSize", "the figure comes out with " + std::to_string(pieces.size()) +
+                           " pieces; choose cubeSize and pieceSize to give 40 to 120");
+  if (errors.Size() != before) return root;
+
+  const std::array<Color, PaintCount> colours = {p.palette.skin,  p.palette.hair, p.palette.shirt, p.palette.pants,
+                                                  p.palette.shoes, p.palette.eyes, p.palette.core};
+
+  // The tree.
+  const Vec3 standing(0, p.height * 0.5f, 0);
+  const float rootRadius = std::max(c, legW * c * 0.75f);
+  root.layer = p.rootLayer;
+  if (p.puppet) {
+    root.Add("Rigidbody", {{"mass", 1},
+                           {"freezeRotationX", true},
+                           {"freezeRotationY", true},
+                           {"freezeRotationZ", true},
+                           {"angularDrag", 0.2}});
+    root.Add("CapsuleCollider", {{"center", Json(standing)}, {"radius", rootRadius}, {"height", p.height}});
+  }
+
+  // Children are built whole and then moved into their parent, so no reference into a growing
+  // list of children is kept.
+  // Each bone's cubes, and where its node sits: a puppet body at the middle of its cubes (so it
+  // turns about its own centre), an animated bone at its joint.
+  std::array<Bounds, 11> extent;
+  std::array<Vec3, 11> origin;
+  for (size_t b = 0; b < kBoneNames.size(); ++b) {
+    extent[b] = Bounds{Vec3(1e9f), Vec3(-1e9f)};
+    for (const Part& part : parts)
+      if (part.bone == static_cast<Bone>(b)) {
+        extent[b].Encapsulate(part.min);
+        extent[b].Encapsulate(part.min + Vec3(part.size.x, part.size.y, part.size.z) * c);
+      }
+    origin[b] = p.puppet ? extent[b].Center() : pivot[b];
+  }
+  std::array<TemplateNode, 11> bones;
+  for (size_t b = 0; b < kBoneNames.size(); ++b) {
+    bones[b].name = kBoneNames[b];
+    bones[b].layer = p.partLayer;
+    int parent = kParent[b];
+    bones[b].position = p.puppet || parent < 0 ? origin[b] : pivot[b] - pivot[parent];
+  }
+  std::array<TemplateNode, 11> targets;  // the animated bones when there is a puppet
+  for (size_t b = 0; b < kBoneNames.size(); ++b) {
+    targets[b].name = kBoneNames[b];
+    targets[b].layer = p.partLayer;
+    int parent = kParent[b];
+    targets[b].position = parent < 0 ? pivot[b] : pivot[b] - pivot[parent];
+  }
+
+  // Body parts: a capsule around each bone's cubes; on the puppet a body and a hinge as well.
+  for (size_t b = 0; b < kBoneNames.size(); ++b) {
+    Vec3 size = extent[b].Size();
+    int dir = b == Hips ? 0 : 1;
+    float length = size[dir];
+    float across = dir == 0 ? (size.y + size.z) * 0.25f : (size.x + size.z) * 0.25f;
+    if (b == Head) across = std::max(size.x, size.z) * 0.5f;
+    TemplateNode& node = bones[b];
+    node.Add("CapsuleCollider", {{"center", Json(extent[b].Center() - origin[b])},
+                                 {"radius", across},
+                                 {"height", std::max(length, 2 * across)},
+                                 {"direction", dir}});
+    if (p.puppet) {
+      node.Add("Rigidbody", {{"mass", 1},
+                             {"useGravity", false},
+                             {"isKinematic", p.mode == PuppetMode::Kinematic},
+                             {"angularDrag", 0.2}});
+      if (kParent[b] >= 0)
+        node.Add("HingeJoint", {{"connectedBody", BonePath(kParent[b], true)}, {"anchor", Json(pivot[b] - origin[b])},
+                                {"axis", Json(math::Right)}});
+    }
+  }
+
+  // Pieces under "Layer_k" objects below the bone they move with.
+  int serial = 0;
+  for (size_t b = 0; b < kBoneNames.size(); ++b)
+    for (int layer = 0; layer <= p.shells; ++layer) {
+      TemplateNode group;
+      group.name = "Layer_" + std::to_string(layer);
+      group.layer = p.pieceLayer;
+      for (const Piece& piece : pieces) {
+        if (piece.bone != static_cast<Bone>(b) || piece.layer != layer) continue;
+        IVec3 lo = piece.cells[0], hi = piece.cells[0];
+        for (const IVec3& cell : piece.cells) {
+          lo = {std::min(lo.x, cell.x), std::min(lo.y, cell.y), std::min(lo.z, cell.z)};
+          hi = {std::max(hi.x, cell.x), std::max(hi.y, cell.y), std::max(hi.z, cell.z)};
+        }
+        Vec3 mid = piece.part->min + (Vec3(lo.x, lo.y, lo.z) + Vec3(hi.x, hi.y, hi.z) + Vec3(1)) * 0.5f * c;
+        TemplateNode& node = group.AddChild("Piece_" + std::to_string(serial++));
+        node.position = mid - origin[b];
+        node.layer = p.pieceLayer;
+        auto mesh = PieceMesh(piece.cells, lo, c);
+        Material material = Material::Lit(colours[piece.paint]);
+        ComponentSpec& spec = node.Add("SkinnedMeshRenderer", {{"bones", {BonePath(piece.bone, p.puppet)}}});
+        spec.init = [mesh, material](Component& component) {
+          auto& r = static_cast<SkinnedMeshRenderer&>(component);
+          r.SetSharedMesh(mesh);
+          r.SetMaterial(material);
+        };
+      }
+      if (!group.children.empty()) bones[b].children.push_back(std::move(group));
+    }
+
+  // Assemble: bones into their parents, deepest first, so each moves in complete.
+  auto nest = [](std::array<TemplateNode, 11>& list) {
+    for (int b = static_cast<int>(kBoneNames.size()) - 1; b > 0; --b)
+      list[kParent[b]].children.insert(list[kParent[b]].children.begin(), std::move(list[b]));
+    return std::move(list[0]);
+  };
+  TemplateNode model;
+  model.name = "Model";
+  model.layer = p.partLayer;
+  model.Add("AnimController", {{"controller", p.controller}});
+  if (p.puppet) {
+    model.children.push_back(nest(targets));
+    TemplateNode puppet;
+    puppet.name = "Puppet";
+    puppet.layer = p.partLayer;
+    for (TemplateNode& bone : bones) puppet.children.push_back(std::move(bone));
+    root.children.push_back(std::move(model));
+    root.children.push_back(std::move(puppet));
+  } else {
+    model.children.push_back(nest(bones));
+    root.children.push_back(std::move(model));
+  }
+
+  if (p.puppet) {
+    nlohmann::json muscles = nlohmann::json::array();
+    for (size_t b = 0; b < kBoneNames.size(); ++b)
+      muscles.push_back({{"target", BonePath(static_cast<int>(b), false)}, {"body", BonePath(static_cast<int>(b), true)}});
+    root.Add("RagdollPuppet", {{"muscles", muscles},
+                               {"animator", "Model"},
+                               {"mode", EnumNames<PuppetMode>::names[static_cast<int>(p.mode)]},
+                               {"muscleSpring", p.muscleSpring},
+                               {"muscleDamper", p.muscleDamper}});
+  }
+  return root;
+}
+
+}  // namespace shardshot

@@ -1,0 +1,28 @@
+#include "engine/audio/AudioModule.h"
+
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/NullAudioBackend.h"
+#include "engine/audio/SdlAudioBackend.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+
+namespace shardshot {
+
+AudioModule::AudioModule(AudioOutput output) : _mixer(std::make_shared<Mixer>()) {
+  _sounds.AddGameEffects();
+  if (output == AudioOutput::Device) {
+    std::string error;
+    _backend = SdlAudioBackend::Open(*_mixer, error);
+    if (!_backend) Log::Warning("Audio: no sound device ({}); playing on the null device", error);
+  }
+  if (!_backend) _backend = std::make_unique<NullAudioBackend>(*_mixer);
+}
+
+AudioModule::~AudioModule() = default;
+
+void AudioModule::PollInput(Engine& engine) { _backend->Advance(engine.GetTime().unscaledDeltaTime); }
+
+void RegisterAudioComponents(ComponentRegistry& registry) { registry.Add<AudioSource>(); }
+
+}  // namespace shardshot

@@ -1,0 +1,43 @@
+#pragma once
+// Sound for the engine: the mixer, the bank of synthesized effects and the output device. With
+// device output it opens the sound device and falls back to the null device (with a log line)
+// when there is none; headless runs use the null device, which consumes each frame's worth of
+// sound at the start of the frame so clips end on time under the simulated clock.
+#include <memory>
+
+#include "engine/audio/AudioBackend.h"
+#include "engine/audio/Mixer.h"
+#include "engine/audio/SoundBank.h"
+#include "engine/core/EngineModule.h"
+
+namespace shardshot {
+
+class ComponentRegistry;
+
+enum class AudioOutput { Null, Device };
+
+class AudioModule : public EngineModule {
+ public:
+  /// Synthesizes the game's effects into the bank and opens the output.
+  explicit AudioModule(AudioOutput output = AudioOutput::Null);
+  ~AudioModule() override;
+
+  Mixer& GetMixer() { return *_mixer; }
+  /// The mixer, shared with the sources that play through it.
+  std::shared_ptr<Mixer> SharedMixer() const { return _mixer; }
+  SoundBank& Sounds() { return _sounds; }
+  const AudioBackend& Backend() const { return *_backend; }
+
+  /// Feeds the null device the frame's real time; the sound device runs by itself.
+  void PollInput(Engine& engine) override;
+
+ private:
+  std::shared_ptr<Mixer> _mixer;
+  SoundBank _sounds;
+  std::unique_ptr<AudioBackend> _backend;  // after the mixer: it closes first
+};
+
+/// Adds the audio components (AudioSource) to the registry.
+void RegisterAudioComponents(ComponentRegistry& registry);
+
+}  // namespace shardshot

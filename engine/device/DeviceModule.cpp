@@ -1,0 +1,46 @@
+#include "engine/device/DeviceModule.h"
+
+#include <algorithm>
+
+#include "engine/core/Engine.h"
+
+namespace shardshot {
+
+DeviceModule::DeviceModule(int screenWidth, int screenHeight) { _input.SetScreenSize(screenWidth, screenHeight); }
+
+DeviceModule::DeviceModule(std::shared_ptr<Window> window) : _window(std::move(window)) { RefreshSizes(); }
+
+void DeviceModule::AddPointerSource(std::shared_ptr<PointerSource> source) {
+  if (source) _sources.push_back(std::move(source));
+}
+
+void DeviceModule::RemovePointerSource(const PointerSource* source) {
+  std::erase_if(_sources, [source](const auto& s) { return s.get() == source; });
+}
+
+void DeviceModule::RefreshSizes() {
+  if (!_window) return;
+  Vec2 drawable = _window->DrawableSize();
+  _sdlPointer.SetSizes(_window->Size(), drawable);
+  _input.SetScreenSize(static_cast<int>(drawable.x), static_cast<int>(drawable.y));
+}
+
+void DeviceModule::PollInput(Engine& engine) {
+  _input.BeginFrame();
+  if (_window) {
+    RefreshSizes();
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+      if (event.type == SDL_QUIT || event.type == SDL_APP_TERMINATING) {
+        engine.RequestQuit();
+      } else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        RefreshSizes();
+      } else if (auto pointer = _sdlPointer.Translate(event)) {
+        _input.Apply(*pointer);
+      }
+    }
+  }
+  for (const auto& source : _sources) source->Poll(_input);
+}
+
+}  // namespace shardshot

@@ -1,0 +1,46 @@
+#pragma once
+// Impact pulses for the player's hands. Each pulse rumbles every connected game controller
+// (SDL controller rumble) and every other SDL haptic device, and is always logged and counted,
+// so headless runs and tests see exactly what a phone would have felt.
+#include <array>
+#include <memory>
+
+namespace shardshot {
+
+enum class HapticStrength { Light, Medium, Heavy };
+
+/// "Light", "Medium" or "Heavy".
+const char* HapticStrengthName(HapticStrength strength);
+
+class Haptics {
+ public:
+  /// With `useDevices` false (headless) pulses are only logged and counted; otherwise SDL's
+  /// controller and haptic support is started, and if it will not start, that is logged and
+  /// pulses are only logged and counted.
+  explicit Haptics(bool useDevices = false);
+  ~Haptics();
+  Haptics(const Haptics&) = delete;
+  Haptics& operator=(const Haptics&) = delete;
+
+  /// One impact pulse: rumbles the devices, logs a line naming the strength and counts it.
+  void Pulse(HapticStrength strength);
+  /// Pulses of that strength since start or the last ResetCounts.
+  int Count(HapticStrength strength) const { return _counts[static_cast<size_t>(strength)]; }
+  /// Pulses of every strength.
+  int TotalCount() const { return _counts[0] + _counts[1] + _counts[2]; }
+  void ResetCounts() { _counts = {}; }
+
+  /// True when SDL's controller and haptic support is running.
+  bool UsesDevices() const { return _devices != nullptr; }
+  /// Controllers and haptic devices that pulses currently reach.
+  int DeviceCount() const;
+
+ private:
+  struct Devices;
+  void RefreshDevices();
+
+  std::unique_ptr<Devices> _devices;
+  std::array<int, 3> _counts{};
+};
+
+}  // namespace shardshot

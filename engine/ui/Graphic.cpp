@@ -1,0 +1,12 @@
+#include "engine/ui/Graphic.h"
+
+#include "engine/core/Fields.h"
+
+namespace shardshot {
+
+void Graphic::Describe(Fields& f) {
+  f("color", _color);
+  f("blocksPointer", _blocksPointer);
+}
+
+}  // namespace shardshot

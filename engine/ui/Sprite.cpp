@@ -1,0 +1,108 @@
+#include "engine/ui/Sprite.h"
+
+#include <stb_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "engine/core/Log.h"
+
+namespace shardshot {
+namespace {
+
+/// A white picture whose alpha is the coverage of a shape, given as a signed distance in
+/// pixels (negative inside). Each pixel is sampled at its centre; one pixel of falloff smooths
+/// the edge.
+std::shared_ptr<OverlayImage> Shape(int size, const std::function<float(Vec2)>& distance) {
+  auto image = std::make_shared<OverlayImage>();
+  image->width = image->height = size;
+  image->pixels.resize(static_cast<size_t>(size) * size * 4);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const float coverage = math::Clamp01(0.5f - distance({x + 0.5f, y + 0.5f}));
+      uint8_t* p = &image->pixels[(static_cast<size_t>(y) * size + x) * 4];
+      p[0] = p[1] = p[2] = 255;
+      p[3] = static_cast<uint8_t>(std::lround(coverage * 255));
+    }
+  image->version = 1;
+  return image;
+}
+
+std::shared_ptr<const Sprite> Make(std::shared_ptr<OverlayImage> image, Vec4 border) {
+  auto sprite = std::make_shared<Sprite>();
+  sprite->image = std::move(image);
+  sprite->border = border;
+  return sprite;
+}
+
+/// Distance to a rectangle with rounded corners spanning [0, size] on both axes.
+float RoundedBox(Vec2 p, float size, float radius) {
+  const Vec2 half(size * 0.5f);
+  const Vec2 q = glm::abs(p - half) - (half - Vec2(radius));
+  return glm::length(glm::max(q, Vec2(0))) + std::min(std::max(q.x, q.y), 0.0f) - radius;
+}
+
+}  // namespace
+
+Vec2 Sprite::PixelSize() const {
+  if (!image) return Vec2(0);
+  return (uvMax - uvMin) * Vec2(image->width, image->height);
+}
+
+std::shared_ptr<const Sprite> Sprite::Circle(int size) {
+  const float r = size * 0.5f;
+  auto image = Shape(size, [r](Vec2 p) { return glm::length(p - Vec2(r)) - r; });
+  return Make(std::move(image), Vec4(r));
+}
+
+std::shared_ptr<const Sprite> Sprite::RoundedRect(int size, int radius) {
+  const float rr = std::clamp(static_cast<float>(radius), 0.0f, size * 0.5f);
+  auto image = Shape(size, [size, rr](Vec2 p) { return RoundedBox(p, static_cast<float>(size), rr); });
+  return Make(std::move(image), Vec4(rr));
+}
+
+std::shared_ptr<const Sprite> Sprite::Ring(int size, float thickness) {
+  const float r = size * 0.5f;
+  auto image = Shape(size, [r, thickness](Vec2 p) {
+    return std::abs(glm::length(p - Vec2(r)) - (r - thickness * 0.5f)) - thickness * 0.5f;
+  });
+  return Make(std::move(image), Vec4(0));
+}
+
+std::shared_ptr<const Sprite> Sprite::Reticle(int size) {
+  const float r = size * 0.5f;
+  const float band = std::max(2.0f, size * 0.06f);
+  const float tick = size * 0.16f;
+  const float dot = std::max(1.5f, size * 0.04f);
+  auto image = Shape(size, [=](Vec2 p) {
+    const Vec2 d = p - Vec2(r);
+    const float ring = std::abs(glm::length(d) - (r - band)) - band * 0.5f;
+    // Ticks: short bars along the axes, from the ring inward.
+    const Vec2 a = glm::abs(d);
+    const float along = std::max(a.x, a.y), across = std::min(a.x, a.y);
+    const float ticks = std::max(std::abs(along - (r - band - tick * 0.5f)) - tick * 0.5f, across - band * 0.5f);
+    const float centre = glm::length(d) - dot;
+    return std::min({ring, ticks, centre});
+  });
+  return Make(std::move(image), Vec4(0));
+}
+
+std::shared_ptr<const Sprite> Sprite::LoadPng(const std::filesystem::path& file) {
+  int w = 0, h = 0, channels = 0;
+  unsigned char* data = stbi_load(file.c_str(), &w, &h, &channels, 4);
+  if (!data) {
+    const char* reason = stbi_failure_reason();
+    Log::Error("{}: cannot read the picture ({})", file.string(), reason ? reason : "unknown error");
+    return nullptr;
+  }
+  auto image = std::make_shared<OverlayImage>();
+  image->width = w;
+  image->height = h;
+  image->pixels.assign(data, data + static_cast<size_t>(w) * h * 4);
+  image->version = 1;
+  stbi_image_free(data);
+  return Make(std::move(image), Vec4(0));
+}
+
+}  // namespace shardshot

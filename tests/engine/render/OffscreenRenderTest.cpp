@@ -1,0 +1,349 @@
+// The GL renderer drawing real pictures offscreen (Mesa's software GL here), read back and
+// checked pixel by pixel.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <vector>
+
+#include "RenderFixture.h"
+#include "engine/render/Environment.h"
+#include "engine/render/FontAtlas.h"
+#include "engine/render/Light.h"
+#include "engine/render/Outline.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/TextLabel3D.h"
+
+namespace shardshot {
+namespace {
+
+std::shared_ptr<Window> OffscreenWindow() {
+  static std::shared_ptr<Window> window = [] {
+    Log::SetQuiet(true);
+    WindowOptions o;
+    o.offscreen = true;
+    return Window::Open(o);
+  }();
+  return window;
+}
+
+using Rgb = glm::ivec3;
+
+Rgb PixelAt(const Screenshot& s, int x, int y) {
+  const uint8_t* p = s.At(x, y);
+  return {p[0], p[1], p[2]};
+}
+
+bool Near(Rgb a, Color b, int tolerance) {
+  Rgb c(glm::round(Vec3(b) * 255.0f));
+  return std::abs(a.x - c.x) <= tolerance && std::abs(a.y - c.y) <= tolerance && std::abs(a.z - c.z) <= tolerance;
+}
+
+// Pixels within `tolerance` of `color`, and their mean position.
+struct Found {
+  int count = 0;
+  Vec2 mean{0};
+};
+Found Find(const Screenshot& s, Color color, int tolerance, int x0 = 0, int y0 = 0, int x1 = -1, int y1 = -1) {
+  if (x1 < 0) x1 = s.width;
+  if (y1 < 0) y1 = s.height;
+  Found f;
+  for (int y = std::max(y0, 0); y < std::min(y1, s.height); ++y)
+    for (int x = std::max(x0, 0); x < std::min(x1, s.width); ++x)
+      if (Near(PixelAt(s, x, y), color, tolerance)) {
+        ++f.count;
+        f.mean += Vec2(x, y);
+      }
+  if (f.count) f.mean /= static_cast<float>(f.count);
+  return f;
+}
+
+// A HUD panel: a plain rectangle, and text from the font atlas.
+class PanelOverlay : public OverlaySource {
+ public:
+  void BuildOverlay(OverlayList& out, int w, int h) override {
+    OverlayBatch& plain = out.batches.emplace_back();
+    plain.image = image;
+    Quad(plain, panelMin, panelMax, {0, 0}, {1, 1}, panelColor);
+    if (!font || text.empty()) return;
+    OverlayBatch& glyphs = out.batches.emplace_back();
+    glyphs.image = font->Atlas();
+    std::vector<FontAtlas::Quad> quads;
+    font->Layout(text, TextAlign::Left, quads);
+    for (const auto& q : quads) Quad(glyphs, textAt + q.min, textAt + q.max, q.uvMin, q.uvMax, textColor);
+  }
+  static void Quad(OverlayBatch& b, Vec2 a, Vec2 c, Vec2 uvA, Vec2 uvC, const Color& color) {
+    OverlayVertex tl{a, uvA, color}, tr{{c.x, a.y}, {uvC.x, uvA.y}, color}, br{c, uvC, color},
+        bl{{a.x, c.y}, {uvA.x, uvC.y}, color};
+    for (const auto& v : {tl, tr, br, tl, br, bl}) b.vertices.push_back(v);
+  }
+  std::shared_ptr<OverlayImage> image;
+  Vec2 panelMin{40, 40}, panelMax{680, 200};
+  Color panelColor{0.1f, 0.15f, 0.4f, 1};
+  std::shared_ptr<FontAtlas> font;
+  std::string text;
+  Vec2 textAt{60, 60};
+  Color textColor{1, 1, 1, 1};
+};
+
+class OffscreenRenderTest : public testing::RenderFixture {
+ protected:
+  OffscreenRenderTest() : RenderFixture(MakeModule()) {}
+  static std::unique_ptr<RenderModule> MakeModule() {
+    auto window = OffscreenWindow();
+    return window ? std::make_unique<RenderModule>(window, 4) : std::make_unique<RenderModule>();
+  }
+  void SetUp() override { ASSERT_TRUE(render->HasPicture()) << "no offscreen GL context"; }
+
+  /// Plain surroundings: a flat sky of one colour and no fog, so colours can be compared.
+  void PlainSky(const Color& color) {
+    RenderSettings& s = render->Settings();
+    s.sky.top = s.sky.horizon = s.sky.bottom = color;
+    s.sky.sunSize = 0;
+    s.fog.enabled = false;
+  }
+
+  Screenshot Draw(int frames = 1) {
+    engine.RunFrames(frames);
+    auto shot = render->CaptureLastFrame();
+    EXPECT_TRUE(shot);
+    return shot ? *shot : Screenshot{};
+  }
+};
+
+TEST_F(OffscreenRenderTest, PlusXIsOnTheRightAndPlusYAbove) {
+  PlainSky(Color(0, 0, 0, 1));
+  SceneObject& cam = engine.CreateObject("Main Camera");
+  cam.AddComponent<Camera>();  // identity: at the origin looking along +z
+  const Color red(1, 0, 0, 1), green(0, 1, 0, 1), blue(0, 0, 1, 1);
+  MakeCube({2, 0, 8}, Material::Unlit(red));
+  MakeCube({-2, 0, 8}, Material::Unlit(green));
+  MakeCube({0, 2.5f, 8}, Material::Unlit(blue));
+  Screenshot s = Draw();
+  ASSERT_EQ(s.width, 720);
+  ASSERT_EQ(s.height, 1280);
+  Found r = Find(s, red, 8), g = Find(s, green, 8), b = Find(s, blue, 8);
+  ASSERT_GT(r.count, 1000);
+  ASSERT_GT(g.count, 1000);
+  ASSERT_GT(b.count, 1000);
+  EXPECT_GT(r.mean.x, 460);
+  EXPECT_LT(g.mean.x, 260);
+  EXPECT_LT(b.mean.y, 500);  // pictures run top down
+  EXPECT_NEAR(r.mean.y, 640, 5);
+}
+
+TEST_F(OffscreenRenderTest, ALitVoxelSceneWithTextAndHudIsAFullPicture) {
+  Camera& camera = MakeCamera(Vec3(0, 2, -6), Vec3(0, 1.2f, 4));
+  SceneObject& sun = engine.CreateObject("Sun");
+  sun.GetTransform().SetEulerAngles(Vec3(50, 30, 0));
+  sun.AddComponent<Light>();
+  render->Settings().fog = {true, render->Settings().sky.horizon, 10, 60};
+  MakeCube(Vec3(0, -0.5f, 20), Material::Lit(Color(0.4f, 0.75f, 0.35f, 1)), nullptr, 1).GetTransform().SetLocalScale(Vec3(30, 1, 50));
+  // A figure of small cubes in a few bright colours.
+  const Color palette[] = {{1, 0.3f, 0.3f, 1}, {0.3f, 0.6f, 1, 1}, {1, 0.8f, 0.2f, 1}, {1, 0.8f, 0.6f, 1}};
+  for (int x = 0; x < 8; ++x)
+    for (int y = 0; y < 18; ++y)
+      for (int z = 0; z < 4; ++z)
+        MakeCube(Vec3(-0.4f + x * 0.1f, y * 0.1f, 2 + z * 0.1f), Material::Lit(palette[(y / 5 + x / 4) % 4]), nullptr, 0.1f);
+  SceneObject& boom = engine.CreateObject("Boom");
+  boom.GetTransform().SetPosition(Vec3(1.6f, 1, 3));
+  boom.AddComponent<ParticleSystem>(ParticlePreset::Explosion);
+  SceneObject& sign = engine.CreateObject("Sign");
+  sign.GetTransform().SetPosition(Vec3(0, 3.1f, 4));
+  TextLabel3D& label = sign.AddComponent<TextLabel3D>();
+  label.text = "SHARDSHOT";
+  label.color = Color(1, 0.1f, 0.9f, 1);  // a colour nothing else in the scene has
+  label.characterSize = 0.8f;
+  PanelOverlay hud;
+  hud.font = FontAtlas::Default();
+  hud.text = "LEVEL 3";
+  render->AddOverlaySource(&hud);
+
+  Screenshot s = Draw(3);
+  std::set<uint32_t> colours;
+  for (size_t i = 0; i < s.pixels.size(); i += 4)
+    colours.insert(s.pixels[i] | s.pixels[i + 1] << 8 | s.pixels[i + 2] << 16);
+  EXPECT_GT(colours.size(), 500u) << "a lit, fogged, multisampled scene has many shades";
+
+  // The 3D label's text lands inside the label's rectangle on screen, and nowhere else.
+  int x0 = 720, y0 = 1280, x1 = 0, y1 = 0;
+  for (const Vec3& c : label.WorldCorners(camera.GetTransform().Position())) {
+    Vec3 p = camera.WorldToScreenPoint(c);
+    x0 = std::min(x0, int(p.x)), x1 = std::max(x1, int(p.x) + 1);
+    y0 = std::min(y0, int(p.y)), y1 = std::max(y1, int(p.y) + 1);
+  }
+  ASSERT_GT(x1 - x0, 100);
+  Found inside = Find(s, label.color, 40, x0, y0, x1, y1);
+  Found all = Find(s, label.color, 40);
+  EXPECT_GT(inside.count, (x1 - x0) * (y1 - y0) / 20) << "too little text ink in the label's rectangle";
+  EXPECT_GT(inside.count, all.count * 9 / 10) << "text colour outside the label";
+
+  // The HUD panel sits on top, with white text on it.
+  EXPECT_TRUE(Near(PixelAt(s, 600, 180), hud.panelColor, 3));
+  Found hudText = Find(s, Color(1), 10, 60, 60, 300, 130);
+  EXPECT_GT(hudText.count, 300);
+  // The sky shades from deep blue at the top of the picture to pale toward the horizon.
+  Rgb high = PixelAt(s, 360, 230), low = PixelAt(s, 360, 560);
+  EXPECT_GT(high.z - high.x, low.z - low.x);
+  EXPECT_GT(low.x, high.x);
+}
+
+// Small meshes are lit on the processor and merged, larger ones are lit in the vertex shader
+// and instanced: the same box must come out the same either way, lit brighter toward the sun.
+TEST_F(OffscreenRenderTest, MergedAndInstancedMeshesAreLitAlike) {
+  PlainSky(Color(0, 0, 0, 1));
+  Camera& camera = MakeCamera(Vec3(4, 2.5f, -7), Vec3(0, 0, 0));  // sees the top, front and right sides
+  SceneObject& sun = engine.CreateObject("Sun");
+  sun.GetTransform().SetEulerAngles(Vec3(40, -60, 0));  // from the upper right, toward -x
+  sun.AddComponent<Light>();
+  auto big = std::make_shared<Mesh>(*Primitives::Cube());
+  big->positions.resize(100, Vec3(0));  // unused corners make it too big to merge
+  big->normals.resize(100, Vec3(0, 1, 0));
+  big->colors.resize(100, Color(1));
+  const Material grey = Material::Lit(Color(0.8f, 0.8f, 0.8f, 1));
+  MeshRenderer& merged = MakeCube(Vec3(0, 1.2f, 0), grey);
+  MeshRenderer& instanced = MakeCube(Vec3(0, -1.2f, 0), grey);
+  instanced.SetMesh(big);
+  Screenshot s = Draw();
+  auto shade = [&](MeshRenderer& r, const Vec3& face) {
+    Vec3 p = camera.WorldToScreenPoint(r.GetTransform().Position() + face * 0.98f);
+    return PixelAt(s, int(p.x), int(p.y));
+  };
+  for (const Vec3& face : {Vec3(0, 0.5f, 0), Vec3(0, 0, -0.5f), Vec3(0.5f, 0, 0)}) {
+    SCOPED_TRACE(::testing::Message() << "face toward " << face.x << "," << face.y << "," << face.z);
+    Rgb a = shade(merged, face), b = shade(instanced, face);
+    EXPECT_GT(a.x, 30);
+    EXPECT_LE(std::abs(a.x - b.x), 3) << a.x << " vs " << b.x;
+  }
+  // Sides toward the sun are brighter: the top and the right more than the front.
+  EXPECT_GT(shade(instanced, Vec3(0, 0.5f, 0)).x, shade(instanced, Vec3(0, 0, -0.5f)).x + 10);
+  EXPECT_GT(shade(instanced, Vec3(0.5f, 0, 0)).x, shade(instanced, Vec3(0, 0, -0.5f)).x + 10);
+}
+
+// Thousands of cubes are merged in parts on several threads; put back together, a wall of
+// them tiling a rectangle must cover it exactly.
+TEST_F(OffscreenRenderTest, AWallOfThousandsOfCubesCoversItsRectangleExactly) {
+  PlainSky(Color(0, 0, 0, 1));
+  Camera& camera = MakeCamera(Vec3(0, 0, -10), Vec3(0));
+  const Color red(1, 0, 0, 1);
+  const int columns = 60, rows = 80;
+  const float size = 0.05f;
+  for (int i = 0; i < columns * rows; ++i)
+    MakeCube(Vec3((i % columns - columns / 2 + 0.5f) * size, (i / columns - rows / 2 + 0.5f) * size, 0),
+             Material::Unlit(red), nullptr, size);
+  Screenshot s = Draw();
+  Vec3 lo = camera.WorldToScreenPoint(Vec3(-columns / 2 * size, rows / 2 * size, -size / 2));
+  Vec3 hi = camera.WorldToScreenPoint(Vec3(columns / 2 * size, -rows / 2 * size, -size / 2));
+  int inside = 0, holes = 0, outside = 0;
+  for (int y = 0; y < s.height; ++y)
+    for (int x = 0; x < s.width; ++x) {
+      bool isRed = Near(PixelAt(s, x, y), red, 10);
+      if (x > lo.x + 2 && x < hi.x - 2 && y > lo.y + 2 && y < hi.y - 2) {
+        ++inside;
+        holes += !isRed;
+      } else if (x < lo.x - 8 || x > hi.x + 8 || y < lo.y - 8 || y > hi.y + 8) {
+        outside += isRed;
+      }
+    }
+  EXPECT_GT(inside, 20000);
+  EXPECT_EQ(holes, 0);
+  EXPECT_EQ(outside, 0);
+}
+
+TEST_F(OffscreenRenderTest, FarThingsFadeIntoTheFog) {
+  const Color fog(0.9f, 0.6f, 0.9f, 1);
+  PlainSky(Color(0, 0, 0, 1));
+  render->Settings().fog = {true, fog, 5, 40};
+  MakeCamera(Vec3(0, 0, -10), Vec3(0));
+  MakeCube(Vec3(-3, 0, 60), Material::Unlit(Color(0, 0, 1, 1)), nullptr, 8);  // beyond the fog's end
+  MakeCube(Vec3(0.6f, 0, -7), Material::Unlit(Color(0, 0, 1, 1)), nullptr, 0.5f);   // before its start
+  Screenshot s = Draw();
+  EXPECT_GT(Find(s, fog, 4).count, 1000);
+  EXPECT_GT(Find(s, Color(0, 0, 1, 1), 4).count, 1000);
+}
+
+TEST_F(OffscreenRenderTest, AnOutlineRimsTheObject) {
+  const Color sky(0.5f, 0.8f, 1, 1), rim(1, 0, 1, 1);
+  PlainSky(sky);
+  MakeCamera(Vec3(0, 0, -6), Vec3(0));
+  MeshRenderer& cube = MakeCube(Vec3(0), Material::Unlit(Color(1)));
+  Screenshot before = Draw();
+  EXPECT_EQ(Find(before, rim, 30).count, 0);
+  Outline& outline = cube.Object().AddComponent<Outline>();
+  outline.color = rim;
+  outline.width = 5;
+  Screenshot after = Draw();
+  Found ring = Find(after, rim, 30);
+  EXPECT_GT(ring.count, 1500);
+  EXPECT_NEAR(ring.mean.x, 360, 4);  // all round the cube
+  EXPECT_NEAR(ring.mean.y, 640, 4);
+  EXPECT_TRUE(Near(PixelAt(after, 360, 640), Color(1), 3)) << "the rim stays outside the cube";
+}
+
+TEST_F(OffscreenRenderTest, ChangedImagesAndMeshesAreUploadedAgainWhenTheirVersionMoves) {
+  PlainSky(Color(0, 0, 0, 1));
+  MakeCamera(Vec3(0, 0, -6), Vec3(0));
+  auto mesh = std::make_shared<Mesh>(Primitives::MakeBox(Vec3(2), Color(1, 0, 0, 1)));
+  SceneObject& o = engine.CreateObject("Box");
+  o.AddComponent<MeshRenderer>(mesh, Material::Unlit(Color(1)));
+  PanelOverlay hud;
+  hud.image = std::make_shared<OverlayImage>();
+  hud.image->width = hud.image->height = 1;
+  hud.image->pixels = {0, 255, 0, 255};
+  hud.panelColor = Color(1);
+  render->AddOverlaySource(&hud);
+
+  Screenshot first = Draw();
+  EXPECT_TRUE(Near(PixelAt(first, 360, 640), Color(1, 0, 0, 1), 3));
+  EXPECT_TRUE(Near(PixelAt(first, 300, 100), Color(0, 1, 0, 1), 3));
+
+  std::fill(mesh->colors.begin(), mesh->colors.end(), Color(0, 0, 1, 1));
+  hud.image->pixels = {255, 255, 0, 255};
+  Screenshot unchanged = Draw();  // versions not bumped: the copies on the GPU stay
+  EXPECT_TRUE(Near(PixelAt(unchanged, 360, 640), Color(1, 0, 0, 1), 3));
+  EXPECT_TRUE(Near(PixelAt(unchanged, 300, 100), Color(0, 1, 0, 1), 3));
+
+  ++mesh->version;
+  ++hud.image->version;
+  Screenshot changed = Draw();
+  EXPECT_TRUE(Near(PixelAt(changed, 360, 640), Color(0, 0, 1, 1), 3));
+  EXPECT_TRUE(Near(PixelAt(changed, 300, 100), Color(1, 1, 0, 1), 3));
+}
+
+TEST_F(OffscreenRenderTest, ScreenshotsRoundTripThroughPng) {
+  LogCapture log;
+  const std::string path = (std::filesystem::temp_directory_path() / "shardshot_render_test.png").string();
+  EXPECT_FALSE(render->SaveScreenshot(path)) << "nothing drawn yet";
+  EXPECT_TRUE(log.Contains("nothing was drawn yet"));
+  MakeCamera();
+  MakeCube(Vec3(0), Material::Lit(Color(1, 0.5f, 0, 1)));
+  Screenshot s = Draw();
+  ASSERT_TRUE(render->SaveScreenshot(path));
+  auto loaded = Screenshot::LoadPng(path);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->width, s.width);
+  EXPECT_EQ(loaded->height, s.height);
+  EXPECT_EQ(loaded->pixels, s.pixels);
+  std::filesystem::remove(path);
+  EXPECT_FALSE(Screenshot::LoadPng(path));
+  EXPECT_TRUE(log.Contains(path + ": cannot read the PNG"));
+}
+
+TEST(HeadlessRenderTest, WithoutAPictureScreenshotsFailWithAReason) {
+  Log::SetQuiet(true);
+  LogCapture log;
+  Engine engine;
+  auto module = std::make_unique<RenderModule>();
+  RenderModule& render = *module;
+  engine.AddModule(std::move(module));
+  engine.SetRendering(true);
+  engine.RunFrames(2);
+  EXPECT_FALSE(render.HasPicture());
+  EXPECT_FALSE(render.SaveScreenshot("/tmp/never.png"));
+  EXPECT_TRUE(log.Contains("no picture headless"));
+}
+
+}  // namespace
+}  // namespace shardshot
