@@ -180,19 +180,27 @@ TemplateNode ParseTemplateNode(const nlohmann::json& j, const std::string& file,
 }
 
 namespace {
+// A new component of the spec's type with its authored fields read; null for an unknown type.
+// Its references are collected in `refs`.
+std::shared_ptr<Component> ReadSpec(const ComponentRegistry& registry, const ComponentSpec& spec,
+                                    const TemplateNode& node, ContentErrors& errors, std::vector<PendingRef>& refs) {
+  auto c = registry.Create(spec.type);
+  if (!c) {
+    errors.Add(node.source, spec.jsonPath + ".type", "unknown component type '" + spec.type + "'");
+    return nullptr;
+  }
+  Fields f(spec.fields, node.source, spec.jsonPath, errors, &refs);
+  c->Describe(f);
+  f.Finish();
+  return c;
+}
+
 void ValidateNode(const TemplateNode& node, const TemplateNode& refRoot, ContentErrors& errors,
                   const ComponentRegistry& registry) {
   const TemplateNode& root = node.refRoot ? node : refRoot;
   for (const auto& spec : node.components) {
-    auto c = registry.Create(spec.type);
-    if (!c) {
-      errors.Add(node.source, spec.jsonPath + ".type", "unknown component type '" + spec.type + "'");
-      continue;
-    }
     std::vector<PendingRef> refs;
-    Fields f(spec.fields, node.source, spec.jsonPath, errors, &refs);
-    c->Describe(f);
-    f.Finish();
+    if (!ReadSpec(registry, spec, node, errors, refs)) continue;
     for (const auto& r : refs)
       if (!FindNodePath(root, r.path))
         errors.Add(node.source, r.jsonPath, "reference '" + r.path + "' names no object in the template");
@@ -232,17 +240,10 @@ struct InstanceBuilder {
     obj.GetTransform().SetLocalScale(node.scale);
     if (node.refRoot && !sceneLevel) refRoot = &obj;
     if (!refRoot && !sceneLevel) refRoot = &obj;
-    const auto& registry = ComponentRegistry::Global();
     for (const auto& spec : node.components) {
-      auto c = registry.Create(spec.type);
-      if (!c) {
-        errors.Add(node.source, spec.jsonPath + ".type", "unknown component type '" + spec.type + "'");
-        continue;
-      }
       std::vector<PendingRef> found;
-      Fields f(spec.fields, node.source, spec.jsonPath, errors, &found);
-      c->Describe(f);
-      f.Finish();
+      auto c = ReadSpec(ComponentRegistry::Global(), spec, node, errors, found);
+      if (!c) continue;
       if (spec.init) spec.init(*c);
       obj.AddComponent(std::move(c));
       for (auto& r : found) refs.push_back({refRoot, std::move(r), node.source});
