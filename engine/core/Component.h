@@ -29,7 +29,7 @@ struct Collision {
   class Component* otherCollider = nullptr;
   Vec3 point{0};                     // a contact point in world space
   Vec3 normal{0};                    // pointing from the other object toward this one
-  Vec3 relativeVelocity{0};
+  Vec3 relativeVelocity{0};         // the other body's velocity minus this one's
   float impulse = 0;
 };
 

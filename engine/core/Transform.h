@@ -73,7 +73,8 @@ class Transform {
   /// Path of names from the root, for messages ("Level/Enemy/Head").
   std::string PathFromRoot() const;
 
-  /// Increases whenever the world pose of this transform may have changed (physics sync reads it).
+  /// Changes after the world pose is read if the pose changes later (physics and skinning keep the
+  /// version they saw with the pose). Moves between two reads may bump it only once.
   unsigned WorldVersion() const { return _worldVersion; }
 
  private:
