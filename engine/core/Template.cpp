@@ -180,7 +180,7 @@ TemplateNode ParseTemplateNode(const nlohmann::json& j, const std::string& file,
 }
 
 namespace {
-// A new component of the spec's type with its authored fields read; null for an unknown type.
+// A new component of the authored type with its fields read; null for an unknown type.
 // Its references are collected in `refs`.
 std::shared_ptr<Component> ReadSpec(const ComponentRegistry& registry, const ComponentSpec& spec,
                                     const TemplateNode& node, ContentErrors& errors, std::vector<PendingRef>& refs) {
