@@ -131,6 +131,7 @@ struct ParamFault {
   const char* params;
   const char* message;
 };
+void PrintTo(const ParamFault& f, std::ostream* out) { *out << f.params; }
 
 class VoxelHumanoidFaults : public test::AnimTestWorld, public testing::WithParamInterface<ParamFault> {};
 
