@@ -321,6 +321,7 @@ struct FaultCase {
   const char* json;
   const char* message;
 };
+void PrintTo(const FaultCase& f, std::ostream* out) { *out << f.name; }
 
 class AnimControllerFaults : public test::AnimContent, public testing::WithParamInterface<FaultCase> {};
 
@@ -366,6 +367,7 @@ struct ClipFault {
   const char* json;
   const char* message;
 };
+void PrintTo(const ClipFault& f, std::ostream* out) { *out << f.name; }
 
 class AnimClipFaults : public test::AnimContent, public testing::WithParamInterface<ClipFault> {};
 
