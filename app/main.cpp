@@ -9,8 +9,6 @@
 
 #include "app/AppDisplay.h"
 #include "app/AppOptions.h"
-#include "app/Showroom.h"
-#include "app/Spinner.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -22,7 +20,10 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/RenderModule.h"
 #include "engine/ui/UiModule.h"
+#include "engine/render/VoxelModel.h"
 #include "game/GameComponents.h"
+#include "game/level/ContentCheck.h"
+#include "game/level/LevelManager.h"
 
 namespace fs = std::filesystem;
 using namespace shardshot;
@@ -45,13 +46,13 @@ fs::path DefaultPrefsPath() {
 }
 
 void RegisterComponents(ComponentRegistry& registry) {
-  registry.Add<Spinner>();
   RegisterPhysicsComponents(registry);
   RegisterRenderComponents(registry);
   RegisterUiComponents(registry);
   RegisterAudioComponents(registry);
   RegisterAnimComponents(registry);
   RegisterAnimBuilders();
+  RegisterRenderBuilders();
   RegisterGameComponents(registry);
 }
 
@@ -73,6 +74,17 @@ int main(int argc, char** argv) {
 
   RegisterComponents(ComponentRegistry::Global());
   Resources resources(options.contentDir.empty() ? DefaultContentDir(argv[0]) : fs::path(options.contentDir));
+  if (options.checkContent) {
+    // Templates that run code while loading (builders) need an engine to exist.
+    Engine checker;
+    ContentCheckResult check = CheckAllContent(resources);
+    if (check.Ok()) {
+      std::printf("shardshot: content OK (%d files in %s)\n", check.files, resources.ContentDir().c_str());
+      return 0;
+    }
+    std::printf("shardshot: %zu content faults in %d files\n", check.messages.size(), check.files);
+    return 1;
+  }
 
   fs::path prefsPath = options.prefsPath.empty() ? DefaultPrefsPath() : fs::path(options.prefsPath);
   std::error_code ec;
@@ -88,9 +100,8 @@ int main(int argc, char** argv) {
   // Headless runs stay silent; a window without a sound device falls back to silence too.
   engine.AddModule(std::make_unique<AudioModule>(options.headless ? AudioOutput::Null : AudioOutput::Device));
   resources.InstallSceneLoader(engine);
-  engine.SetBuildScenes({"Preload"});
+  engine.SetBuildScenes({"Preload", "Level"});
   engine.LoadSceneNow("Preload");
-  Showroom::Build(engine);  // the scene to look at until the level exists
 
   auto& time = engine.GetTime();
   while (!engine.QuitRequested() && (options.frames < 0 || time.frameCount < options.frames)) {
@@ -107,6 +118,7 @@ int main(int argc, char** argv) {
               time.frameCount, engine.ActiveSceneName().c_str(), engine.ObjectCount(), time.time,
               options.seed);
   bool shotWritten = display.WriteScreenshot(options);
+  LevelManager::OnApplicationQuit();
   engine.Shutdown();
   return shotWritten ? 0 : 1;
 }

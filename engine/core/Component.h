@@ -18,6 +18,7 @@ namespace shardshot {
 class SceneObject;
 class Transform;
 class Fields;
+class ContentErrors;
 class Routine;
 
 /// The argument an operation called by name may carry (animation events pass one).
@@ -49,6 +50,9 @@ class Component {
   virtual const char* TypeName() const = 0;
   /// Lists the authored fields once: templates read them, validation names them, dumps print them.
   virtual void Describe(Fields& fields) {}
+  /// Authoring rules beyond single fields, checked when a template is validated, after the
+  /// fields are read: each fault goes to `errors` under `file` and the component's JSON `path`.
+  virtual void CheckContent(ContentErrors& errors, const std::string& file, const std::string& path) const {}
 
   // Call-ins. Awake runs once when the object first becomes active; OnEnable/OnDisable whenever
   // the component starts or stops running; Start once before the first Update.

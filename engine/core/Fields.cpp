@@ -1,5 +1,7 @@
 #include "engine/core/Fields.h"
 
+#include "engine/core/Layers.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -129,6 +131,33 @@ void Fields::Read(const nlohmann::json& j, const std::string& path, TemplateRef&
   if (j.is_null()) return;
   if (!j.is_string()) return Fault(path, "expected a template name");
   v.name = j.get<std::string>();
+}
+
+void Fields::Read(const nlohmann::json& j, const std::string& path, LayerMask& v) {
+  if (!j.is_array()) return Fault(path, "expected a list of layer names or numbers");
+  LayerMask mask;
+  for (size_t i = 0; i < j.size(); ++i) {
+    const auto& e = j[i];
+    std::optional<int> layer;
+    if (e.is_number_integer()) {
+      int n = e.get<int>();
+      if (n >= 0 && n < Layers::Count) layer = n;
+    } else if (e.is_string()) {
+      layer = Layers::FromName(e.get<std::string>());
+    }
+    if (!layer) {
+      Fault(Index(path, i), "'" + e.dump() + "' is not a layer name or a number from 0 to 31");
+      continue;
+    }
+    mask.bits |= Layers::Mask(*layer);
+  }
+  v = mask;
+}
+
+void Fields::Write(nlohmann::json& j, const LayerMask& v) {
+  j = nlohmann::json::array();
+  for (int layer = 0; layer < Layers::Count; ++layer)
+    if (v.Contains(layer)) j.push_back(layer);
 }
 
 void Fields::Write(nlohmann::json& j, const Quat& v) {

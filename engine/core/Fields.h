@@ -68,6 +68,12 @@ struct DataRef {
   bool Empty() const { return name.empty(); }
 };
 
+/// A set of physics layers, authored as a list of layer names or numbers (["Default", "Enemy", 11]).
+struct LayerMask {
+  unsigned bits = 0;
+  bool Contains(int layer) const { return layer >= 0 && layer < 32 && (bits >> layer) & 1u; }
+};
+
 template <typename T>
 concept Describable = requires(T& t, Fields& f) { t.Describe(f); };
 
@@ -113,6 +119,7 @@ class Fields {
   void Read(const nlohmann::json& j, const std::string& path, Vec4& v);
   void Read(const nlohmann::json& j, const std::string& path, Quat& v);
   void Read(const nlohmann::json& j, const std::string& path, TemplateRef& v);
+  void Read(const nlohmann::json& j, const std::string& path, LayerMask& v);
   template <typename T>
   void Read(const nlohmann::json& j, const std::string& path, DataRef<T>& v) {
     Read(j, path, v.name);
@@ -182,6 +189,7 @@ class Fields {
   static void Write(nlohmann::json& j, const Vec4& v) { j = {v.x, v.y, v.z, v.w}; }
   static void Write(nlohmann::json& j, const Quat& v);
   static void Write(nlohmann::json& j, const TemplateRef& v) { j = v.name; }
+  static void Write(nlohmann::json& j, const LayerMask& v);
   template <typename T>
   static void Write(nlohmann::json& j, const DataRef<T>& v) { j = v.name; }
   template <typename E>

@@ -200,7 +200,9 @@ void ValidateNode(const TemplateNode& node, const TemplateNode& refRoot, Content
   const TemplateNode& root = node.refRoot ? node : refRoot;
   for (const auto& spec : node.components) {
     std::vector<PendingRef> refs;
-    if (!ReadSpec(registry, spec, node, errors, refs)) continue;
+    auto component = ReadSpec(registry, spec, node, errors, refs);
+    if (!component) continue;
+    component->CheckContent(errors, node.source, spec.jsonPath);
     for (const auto& r : refs)
       if (!FindNodePath(root, r.path))
         errors.Add(node.source, r.jsonPath, "reference '" + r.path + "' names no object in the template");

@@ -6,9 +6,14 @@
 
 namespace shardshot {
 
-DeviceModule::DeviceModule(int screenWidth, int screenHeight) { _input.SetScreenSize(screenWidth, screenHeight); }
+DeviceModule::DeviceModule(int screenWidth, int screenHeight) : _haptics(std::make_unique<Haptics>(false)) {
+  _input.SetScreenSize(screenWidth, screenHeight);
+}
 
-DeviceModule::DeviceModule(std::shared_ptr<Window> window) : _window(std::move(window)) { RefreshSizes(); }
+DeviceModule::DeviceModule(std::shared_ptr<Window> window)
+    : _window(std::move(window)), _haptics(std::make_unique<Haptics>(true)) {
+  RefreshSizes();
+}
 
 void DeviceModule::AddPointerSource(std::shared_ptr<PointerSource> source) {
   if (source) _sources.push_back(std::move(source));

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/EngineModule.h"
+#include "engine/device/Haptics.h"
 #include "engine/device/Input.h"
 #include "engine/device/PointerSource.h"
 #include "engine/device/SdlPointer.h"
@@ -21,6 +22,8 @@ class DeviceModule : public EngineModule {
 
   /// The pointer and screen the game reads.
   Input& GetInput() { return _input; }
+  /// The phone's (or controller's) vibration; headless it only logs and counts pulses.
+  Haptics& GetHaptics() { return *_haptics; }
   /// The window, or null when headless.
   const std::shared_ptr<Window>& GetWindow() const { return _window; }
   /// Adds a source polled after the window's events every frame.
@@ -33,6 +36,7 @@ class DeviceModule : public EngineModule {
  private:
   void RefreshSizes();
   std::shared_ptr<Window> _window;
+  std::unique_ptr<Haptics> _haptics;
   SdlPointer _sdlPointer;
   Input _input;
   std::vector<std::shared_ptr<PointerSource>> _sources;

@@ -1,5 +1,8 @@
 #include "engine/device/Haptics.h"
 
+#include "engine/core/Engine.h"
+#include "engine/device/DeviceModule.h"
+
 #include <SDL.h>
 
 #include <vector>
@@ -125,6 +128,12 @@ void Haptics::Pulse(HapticStrength strength) {
   for (SDL_GameController* c : _devices->rumblers)
     SDL_GameControllerRumble(c, feel.lowMotor, feel.highMotor, feel.milliseconds);
   for (SDL_Haptic* h : _devices->haptics) SDL_HapticRumblePlay(h, feel.strength, feel.milliseconds);
+}
+
+Haptics& Haptics::Of(Engine& engine) {
+  if (auto* device = engine.GetModule<DeviceModule>()) return device->GetHaptics();
+  static Haptics unattached(false);
+  return unattached;
 }
 
 }  // namespace shardshot

@@ -7,6 +7,8 @@
 
 namespace shardshot {
 
+class Engine;
+
 enum class HapticStrength { Light, Medium, Heavy };
 
 /// "Light", "Medium" or "Heavy".
@@ -21,6 +23,9 @@ class Haptics {
   ~Haptics();
   Haptics(const Haptics&) = delete;
   Haptics& operator=(const Haptics&) = delete;
+
+  /// The haptics of `engine`'s DeviceModule; without one, a shared set that only logs and counts.
+  static Haptics& Of(Engine& engine);
 
   /// One impact pulse: rumbles the devices, logs a line naming the strength and counts it.
   void Pulse(HapticStrength strength);

@@ -1,0 +1,90 @@
+#include "game/economy/UpgradeManager.h"
+
+#include <fmt/format.h>
+
+#include <stdexcept>
+
+#include "game/economy/MoneyManager.h"
+#include "game/level/GamePrefs.h"
+
+namespace shardshot {
+
+namespace {
+using UpgradeType = UpgradeManager::UpgradeType;
+
+bool IsTrack(UpgradeType type) {
+  int i = static_cast<int>(type);
+  return i >= 0 && i < static_cast<int>(EnumNames<UpgradeType>::names.size());
+}
+
+[[noreturn]] void ThrowNoTrack(UpgradeType type) {
+  throw std::out_of_range(fmt::format("upgradeType: {} is not an upgrade track", static_cast<int>(type)));
+}
+
+std::string TrackKey(UpgradeType type, std::string_view gunName) {
+  if (!IsTrack(type)) ThrowNoTrack(type);
+  return fmt::format("{}_{}", gunName, EnumNames<UpgradeType>::names[static_cast<size_t>(type)]);
+}
+
+int MaxLevel(UpgradeType type) {
+  switch (type) {
+    case UpgradeType::Damage: return UpgradeManager::MaxDamageLevel;
+    case UpgradeType::Reload: return UpgradeManager::MaxReloadLevel;
+    case UpgradeType::Earnings: return UpgradeManager::MaxEarningsLevel;
+  }
+  ThrowNoTrack(type);
+}
+
+// 1 + step × level with the product rounded to single precision before the sum, as the rewards
+// were tuned with. The double product is exact, so rounding it to float is the float product;
+// doing it this way also keeps a fused multiply-add from skipping that rounding.
+float Coefficient(int level, float step) {
+  float product = static_cast<float>(static_cast<double>(level) * static_cast<double>(step));
+  return 1.0f + product;
+}
+}  // namespace
+
+int UpgradeManager::GetUpgradeLevel(UpgradeType type, std::string_view gunName) {
+  return GamePrefs().GetInt(TrackKey(type, gunName), 0);
+}
+
+int UpgradeManager::GetUpgradeCost(UpgradeType type, std::string_view gunName) {
+  return AddCost * GetUpgradeLevel(type, gunName) + StartCost;
+}
+
+std::string UpgradeManager::GetUpgradeCostString(UpgradeType type, std::string_view gunName) {
+  return fmt::format("{0}{1}", GetUpgradeCost(type, gunName), MoneyManager::MoneySymbol);
+}
+
+bool UpgradeManager::MayUpgrade(UpgradeType type, bool& maxLevel, std::string_view gunName) {
+  int cap = MaxLevel(type);
+  int level = GetUpgradeLevel(type, gunName);
+  if (level + 1 < cap) {
+    maxLevel = false;
+    return MoneyManager::HasMoney(AddCost * level + StartCost);
+  }
+  maxLevel = true;
+  return false;
+}
+
+void UpgradeManager::Upgrade(UpgradeType type, std::string_view gunName) {
+  std::string key = TrackKey(type, gunName);
+  PrefsStore& prefs = GamePrefs();
+  prefs.SetInt(key, prefs.GetInt(key, 0) + 1);
+}
+
+int UpgradeManager::GetDamage(std::string_view gunName) {
+  return 5 * GetUpgradeLevel(UpgradeType::Damage, gunName) + 30;
+}
+
+float UpgradeManager::GetReloadCoefficient(std::string_view gunName) {
+  return Coefficient(GetUpgradeLevel(UpgradeType::Reload, gunName), 0.05f);
+}
+
+float UpgradeManager::GetEarningsCoefficient(std::string_view gunName) {
+  return Coefficient(GetUpgradeLevel(UpgradeType::Earnings, gunName), 0.1f);
+}
+
+void UpgradeManager::ResetAll() { GamePrefs().DeleteAll(); }
+
+}  // namespace shardshot

@@ -1,0 +1,119 @@
+#include "game/level/ContentCheck.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "engine/anim/AnimLibrary.h"
+#include "engine/core/Resources.h"
+#include "engine/render/RenderSettings.h"
+#include "game/level/AchievementData.h"
+#include "game/level/EndGameData.h"
+#include "game/level/EnemyListData.h"
+#include "game/level/ShootData.h"
+
+namespace fs = std::filesystem;
+
+namespace shardshot {
+
+namespace {
+
+// Content names of the .json files under `folder` ("guns/Gun0"), sorted so reports are stable.
+std::vector<std::string> NamesIn(const fs::path& root, const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  fs::path dir = root / folder;
+  if (!fs::is_directory(dir, ec)) return names;
+  for (const auto& entry : fs::recursive_directory_iterator(dir, ec)) {
+    if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
+    fs::path rel = fs::relative(entry.path(), root, ec);
+    rel.replace_extension();
+    names.push_back(rel.generic_string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+template <typename T>
+void CheckRecord(Resources& res, const std::string& name, ContentErrors& errors) {
+  auto record = res.LoadData<T>(name);
+  if (!record) return;  // its faults are already reported
+  if constexpr (requires { record->CheckContent(errors, std::string()); }) record->CheckContent(errors, res.FileName(name));
+}
+
+}  // namespace
+
+ContentCheckResult CheckAllContent(Resources& res) {
+  ContentCheckResult result;
+  const fs::path& root = res.ContentDir();
+  size_t before = res.Faults().Size();
+  ContentErrors rules;
+
+  // Object trees: loading validates every component, reference and authoring rule.
+  for (const char* folder : {"scenes", "ui", "guns", "bullets", "effects", "props", "scenery", "environments",
+                             "enemies", "locations"})
+    for (const auto& name : NamesIn(root, folder)) {
+      res.LoadTemplate(name);
+      ++result.files;
+    }
+
+  // Data records, each read with its own rules.
+  const std::pair<const char*, void (*)(Resources&, const std::string&, ContentErrors&)> records[] = {
+      {"data/Shoot", &CheckRecord<ShootData>},
+      {"data/EnemyList", &CheckRecord<EnemyListData>},
+      {"data/EndGame", &CheckRecord<EndGameData>},
+      {"data/Achievements", &CheckRecord<AchievementData>}};
+  for (const auto& [name, check] : records) {
+    check(res, name, rules);
+    ++result.files;
+  }
+  for (const auto& name : NamesIn(root, "skies")) {
+    res.LoadData<RenderSettings>(name);
+    ++result.files;
+  }
+  if (auto catalogue = res.LoadData<EnemyListData>("data/EnemyList"))
+    for (size_t i = 0; i < catalogue->enemyList.size(); ++i) {
+      const auto& entry = catalogue->enemyList[i];
+      if (!entry.enemyTemplate.Empty() && !res.Load(entry.enemyTemplate))
+        rules.Add(res.FileName("data/EnemyList"), "enemyList[" + std::to_string(i) + "].enemyTemplate",
+                  "the template '" + entry.enemyTemplate.name + "' did not load");
+    }
+  if (auto shoot = res.LoadData<ShootData>("data/Shoot")) {
+    auto needs = [&](const TemplateRef& ref, const std::string& path) {
+      if (!ref.Empty() && !res.Load(ref))
+        rules.Add(res.FileName("data/Shoot"), path, "the template '" + ref.name + "' did not load");
+    };
+    needs(shoot->aimTemplate, "aimTemplate");
+    needs(shoot->buttonTemplate, "buttonTemplate");
+    for (size_t i = 0; i < shoot->guns.size(); ++i) {
+      std::string at = "guns[" + std::to_string(i) + "]";
+      needs(shoot->guns[i].gunTemplate, at + ".gunTemplate");
+      needs(shoot->guns[i].bulletTemplate, at + ".bulletTemplate");
+    }
+  }
+
+  // Animation: every controller and clip.
+  for (const auto& name : NamesIn(root, "anim/controllers")) {
+    AnimLibrary::Controller(name.substr(std::string("anim/controllers/").size()));
+    ++result.files;
+  }
+  for (const auto& name : NamesIn(root, "anim/clips")) {
+    AnimLibrary::Clip(name.substr(std::string("anim/clips/").size()));
+    ++result.files;
+  }
+  for (const auto& name : NamesIn(root, "settings")) {
+    ContentErrors parse;
+    res.ReadJson(name, parse);
+    res.Report(parse);
+    ++result.files;
+  }
+
+  res.Report(rules);
+  const auto& all = res.Faults().Messages();
+  // A record's fault can be found through each scene that names it; report it once.
+  for (size_t i = before; i < all.size(); ++i)
+    if (std::find(result.messages.begin(), result.messages.end(), all[i]) == result.messages.end())
+      result.messages.push_back(all[i]);
+  return result;
+}
+
+}  // namespace shardshot

@@ -1,0 +1,34 @@
+#pragma once
+// The finale's templates and offsets. The finish marker is always placed; the rest only when
+// the finale is switched on.
+#include "engine/core/Fields.h"
+
+namespace shardshot {
+
+struct EndGameData {
+  TemplateRef legTemplate;
+  Vec3 legShiftPosition{0};
+  TemplateRef blueGolem;     // level indices 0-9
+  TemplateRef purpleGolem;   // 10-24
+  TemplateRef desertGolem;   // 25-39
+  TemplateRef samuraiGolem;  // 40 and above
+  Vec3 golemShiftPosition{0};
+  TemplateRef finishTemplate;
+  float barTime = 0;
+  TemplateRef endGamePlatforms;
+
+  void Describe(Fields& f) {
+    f("legTemplate", legTemplate);
+    f("legShiftPosition", legShiftPosition);
+    f("blueGolem", blueGolem);
+    f("purpleGolem", purpleGolem);
+    f("desertGolem", desertGolem);
+    f("samuraiGolem", samuraiGolem);
+    f("golemShiftPosition", golemShiftPosition);
+    f("finishTemplate", finishTemplate);
+    f("barTime", barTime);
+    f("endGamePlatforms", endGamePlatforms);
+  }
+};
+
+}  // namespace shardshot

@@ -1,0 +1,81 @@
+#pragma once
+// Which level this load of the level scene plays, the level counters in saved progress, and the
+// per-level records built from the chosen location's path and groups.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Fields.h"
+#include "game/level/CameraData.h"
+#include "game/level/EnemyData.h"
+#include "game/level/Singleton.h"
+
+namespace shardshot {
+
+class LevelData;
+class Template;
+
+class LevelManager : public SingletonDestroy<LevelManager> {
+  SHARDSHOT_COMPONENT(LevelManager)
+ public:
+  static constexpr const char* LevelKey = "Level";
+  static constexpr const char* RewardedLevelKey = "RewardedLevel";
+  static constexpr const char* RewardedNumberKey = "RewardedNumber";
+  static constexpr const char* FakeLevelKey = "FakeLevel";
+
+  struct LevelSettings {
+    std::string levelName;
+    TemplateRef locationTemplate;
+    TemplateRef GetLocationTemplate() const { return locationTemplate; }
+    void Describe(Fields& f) {
+      f("levelName", levelName);
+      f("locationTemplate", locationTemplate);
+    }
+  };
+
+  std::vector<LevelSettings> levelSettings;          // ordinary levels in playing order
+  std::vector<LevelSettings> rewardedLevelSettings;  // bonus levels, at least three
+  int _levelIndex = 0;
+  int _maxLevelIndex = 0;
+  bool _rewarded = false;
+
+  void Describe(Fields& f) override;
+  /// At least one ordinary level, at least three rewarded ones, and a template for each.
+  void CheckContent(ContentErrors& errors, const std::string& file, const std::string& path) const override;
+  void Awake() override;
+
+  int GetLevelIndex() const { return _levelIndex; }
+  bool IsRewardedLevel() const { return _rewarded; }
+  std::string GetLevelName() const;
+  /// Ordinary levels completed so far (the HUD shows it plus one).
+  int GetFakeLevelName() const;
+  /// The location of the level being played.
+  TemplateRef GetLocationTemplate() const;
+  /// A new copy of the rig's stops, built from the location's path.
+  CameraData GetCameraData() const;
+  /// A new copy of the enemy groups, built from the location's groups.
+  EnemyData GetEnemyData() const;
+  /// Records the current level as completed and moves "Level" on, wrapping to the first.
+  void FinishCurrentLevel();
+  /// Makes the next load play the next rewarded level.
+  void NextRewarded();
+  /// Called when the game quits: an interrupted rewarded level is not resumed.
+  static void OnApplicationQuit();
+
+  /// The path and groups of a location template; throws std::runtime_error naming the
+  /// template when it cannot be loaded or has no LevelData.
+  static std::shared_ptr<LevelData> ReadLevelData(const TemplateRef& location);
+  /// The records of one location, as the level start builds them.
+  static CameraData BuildCameraData(const LevelData& level);
+  static EnemyData BuildEnemyData(const LevelData& level);
+
+ private:
+  // The saved level index, or 0 (with one logged fault) when it names no level of the list.
+  // While a rewarded level plays, -1 (the first level is due next) is in range.
+  int ValidLevelIndex(int stored) const;
+  // The rewarded list entry for the saved number (0 and 1 both give the first).
+  size_t RewardedEntry() const;
+  mutable bool _reportedBadLevel = false;
+};
+
+}  // namespace shardshot

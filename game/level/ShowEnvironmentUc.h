@@ -1,0 +1,45 @@
+#pragma once
+// Switches on the scenery and the sky of the level: one of four variants by level index, or
+// the rewarded levels' own.
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Fields.h"
+
+namespace shardshot {
+
+class ShowEnvironmentUc : public Component {
+  SHARDSHOT_COMPONENT(ShowEnvironmentUc)
+ public:
+  struct LevelStruct {
+    std::string name;              // a label
+    Ref<SceneObject> locationObject;  // inactive until chosen
+    std::string skyboxMaterial;    // a sky in content/skies; may be empty
+    void Describe(Fields& f) {
+      f("name", name);
+      f("locationObject", locationObject);
+      f("skyboxMaterial", skyboxMaterial);
+    }
+  };
+
+  std::vector<LevelStruct> environmentObjects;  // ordinary levels, variants 0 to 3
+  LevelStruct daemonEnvironment;                // rewarded levels
+
+  void Describe(Fields& f) override;
+  void CheckContent(ContentErrors& errors, const std::string& file, const std::string& path) const override;
+  void Start() override;
+
+  /// Switches on variant `index`; throws std::out_of_range beyond the list.
+  void ActivateEnvironment(int index);
+  /// The variant of an ordinary level index: 0-9 gives 0, 10-24 1, 25-39 2, 40-54 3; -1 above.
+  static int VariantForLevel(int levelIndex);
+  /// The sky applied last ("" when none was), for tests and the report.
+  const std::string& AppliedSky() const { return _appliedSky; }
+
+ private:
+  void ApplySky(const std::string& sky);
+  std::string _appliedSky;
+};
+
+}  // namespace shardshot

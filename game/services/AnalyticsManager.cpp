@@ -1,0 +1,166 @@
+#include "game/services/AnalyticsManager.h"
+
+#include <fmt/format.h>
+
+#include "engine/core/Log.h"
+#include "engine/core/PrefsStore.h"
+#include "game/level/GInvoke.h"
+#include "game/level/GamePrefs.h"
+#include "game/services/LocalAnalytics.h"
+
+namespace shardshot {
+
+namespace {
+
+constexpr const char* kFirstStart = "First start";
+constexpr const char* kAchievements = "achievements";
+constexpr const char* kCameraAngle = "camera_angle";
+constexpr const char* kSmallPieces = "small_pieces";
+constexpr float kPreloadSeconds = 1.0f;
+
+// A stored remote switch: 1 is yes, anything else no.
+template <typename Switch>
+Switch FromStored(int value) {
+  return value == 1 ? Switch::Yes : Switch::No;
+}
+
+}  // namespace
+
+void AnalyticsManager::SetServices(AnalyticsServices services) { _services = std::move(services); }
+
+AnalyticsServices& AnalyticsManager::Services() {
+  if (!_services.design || !_services.gameEvents || !_services.social) {
+    AnalyticsServices local = LocalAnalytics::MakeServices(LocalAnalytics::Open());
+    if (!_services.design) _services.design = std::move(local.design);
+    if (!_services.gameEvents) _services.gameEvents = std::move(local.gameEvents);
+    if (!_services.social) _services.social = std::move(local.social);
+  }
+  return _services;
+}
+
+void AnalyticsManager::Start() {
+  AnalyticsServices& services = Services();
+  if (services.social->IsInitialized()) {
+    services.social->ActivateApp();
+  } else {
+    services.social->Initialize([this] { OnSocialInitialized(); }, [this](bool shown) { OnGameHiddenOrShown(shown); });
+  }
+
+  services.gameEvents->SetLogLevelDebug();
+  services.gameEvents->EnableMultipleActions();
+  services.gameEvents->Start();
+  services.gameEvents->SetParameterHandler([this](const GameParameters& p) { OnGameParameters(p); });
+
+  GamePrefs().SetString("test_camera", "dynamic_aim");
+  services.design->Initialize();
+
+  // The first scene only shows while the services start; then the first level scene takes over.
+  GInvoke::Delay(
+      *this,
+      [this] {
+        Engine& engine = Object().GetEngine();
+        if (engine.ActiveSceneName() == "Preload") engine.LoadScene(1);
+      },
+      kPreloadSeconds);
+}
+
+void AnalyticsManager::NextLevel() {
+  const PrefsStore& prefs = GamePrefs();
+  _endGameState = EndGameState::No;
+  _minigunState = MinigunState::Yes;
+  _ragdollState = RagdollState::Yes;
+  _jamState = JamState::Yes;
+  _threeShotsState = ThreeShotsState::No;
+  _achievementsState = FromStored<AchievementsState>(prefs.GetInt(kAchievements, 1));
+  _cameraAngle = FromStored<CameraAngle>(prefs.GetInt(kCameraAngle, 0));
+  _smallPieces = FromStored<SmallPieces>(prefs.GetInt(kSmallPieces, 0));
+}
+
+void AnalyticsManager::LevelStart(int levelNumber) {
+  SendLevelEvent("level_start", ProgressionStatus::Start, fmt::format("level {0}", levelNumber),
+                 fmt::format("level start {0}", levelNumber), levelNumber);
+  Log::Info("SEND EVENT: {0} level {1}", ProgressionStatusName(ProgressionStatus::Start), levelNumber);
+}
+
+void AnalyticsManager::LevelWin(int levelNumber) {
+  SendLevelEvent("level_win", ProgressionStatus::Complete, fmt::format("level {0}", levelNumber),
+                 fmt::format("level_win {0}", levelNumber), levelNumber);
+  Log::Info("SEND EVENT: {0} level {1}", ProgressionStatusName(ProgressionStatus::Complete), levelNumber);
+}
+
+void AnalyticsManager::LevelFinish(int levelNumber) {
+  SendLevelEvent("level_finish", ProgressionStatus::Complete, fmt::format("level finish {0}", levelNumber),
+                 fmt::format("level_finish {0}", levelNumber), levelNumber);
+  Log::Info("SEND EVENT: {0} level finish {1}", ProgressionStatusName(ProgressionStatus::Complete), levelNumber);
+}
+
+void AnalyticsManager::LevelFail(int levelNumber) {
+  SendLevelEvent("level_fail", ProgressionStatus::Fail, fmt::format("level {0}", levelNumber),
+                 fmt::format("level_fail {0}", levelNumber), levelNumber);
+  Log::Info("SEND EVENT: {0} level {1}", ProgressionStatusName(ProgressionStatus::Fail), levelNumber);
+}
+
+void AnalyticsManager::SendLevelEvent(const char* gameEvent, ProgressionStatus status, const std::string& progression,
+                                      const std::string& appEvent, int levelNumber) {
+  AnalyticsServices& services = Services();
+  services.gameEvents->RecordEvent(gameEvent, levelNumber);
+  services.design->NewProgressionEvent(status, progression);
+  services.social->LogAppEvent(appEvent);
+}
+
+void AnalyticsManager::WatchInterstitial() {
+  SendMessageEvent("interstitial");
+  Services().gameEvents->RecordEvent("interstitial");
+}
+
+void AnalyticsManager::WatchRewarded() {
+  SendMessageEvent("rewarded");
+  Services().gameEvents->RecordEvent("rewarded");
+}
+
+void AnalyticsManager::SendMessageEvent(const std::string& message) {
+  AnalyticsServices& services = Services();
+  services.design->NewDesignEvent(message);
+  services.social->LogAppEvent(message);
+  Log::Info("SEND EVENT: {}", message);
+}
+
+void AnalyticsManager::ResetAll() { GamePrefs().DeleteAll(); }
+
+void AnalyticsManager::OnSocialInitialized() {
+  SocialSdk& social = *Services().social;
+  if (!social.IsInitialized()) {
+    Log::Warning("Failed to initialise the social SDK");
+    return;
+  }
+  social.ActivateApp();
+  ReportGameStart();
+}
+
+void AnalyticsManager::OnGameHiddenOrShown(bool shown) { Time::Get().timeScale = shown ? 1.0f : 0.0f; }
+
+void AnalyticsManager::ReportGameStart() {
+  SendMessageEvent("game start");
+  Services().gameEvents->RecordEvent("game_start");
+  PrefsStore& prefs = GamePrefs();
+  if (prefs.GetInt(kFirstStart, 0) != 0) return;
+  SendMessageEvent("game install");
+  Services().gameEvents->RecordEvent("game_install");
+  prefs.SetInt(kFirstStart, 1);
+}
+
+// A remote switch is taken the first time it arrives and keeps that value from then on.
+void AnalyticsManager::OnGameParameters(const GameParameters& parameters) {
+  PrefsStore& prefs = GamePrefs();
+  for (const char* name : {kAchievements, kCameraAngle, kSmallPieces}) {
+    auto found = parameters.find(name);
+    if (found == parameters.end() || prefs.HasKey(name) || !found->second.is_string()) continue;
+    const std::string& value = found->second.get_ref<const std::string&>();
+    if (value == "no")
+      prefs.SetInt(name, 0);
+    else if (value == "yes")
+      prefs.SetInt(name, 1);
+  }
+}
+
+}  // namespace shardshot

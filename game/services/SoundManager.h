@@ -1,0 +1,78 @@
+#pragma once
+// The level's sound effects. Every operation plays one authored clip; the only choice made here
+// is the shot sound, which depends on the equipped gun. One-shot effects overlap on one source;
+// footsteps have a source of their own so they can be stopped when the rig halts. Clip fields
+// name clips of the audio module's sound bank; the defaults are the game's own effects.
+#include <string>
+
+#include "engine/core/Ref.h"
+#include "engine/core/Routine.h"
+#include "game/level/Singleton.h"
+
+namespace shardshot {
+
+class AudioModule;
+class AudioSource;
+
+class SoundManager : public SingletonDestroy<SoundManager> {
+  SHARDSHOT_COMPONENT(SoundManager)
+ public:
+  /// The gun whose shots sound like a crossbow; every other gun sounds like a shotgun.
+  static constexpr int CrossbowGunIndex = 6;
+
+  std::string shotgunShoot = "shotgun_shot";
+  std::string crossbowShoot = "crossbow_shot";
+  std::string rocks = "rocks_1";
+  std::string rocks2 = "rocks_2";
+  std::string steps = "steps";
+  std::string kill = "kill";
+  std::string win = "win";
+  std::string pump1 = "pump_1";
+  std::string pump2 = "pump_2";
+  std::string key = "key";
+  std::string cannonShoot = "cannon_shot";
+  bool debug = false;  // a log line for each sound played
+
+  /// Authored fields: the clip names above and debug.
+  void Describe(Fields& fields) override;
+  /// Records itself as the scene's instance and reads the equipped gun.
+  void Awake() override;
+  /// Adds the one-shot and footstep sources.
+  void Start() override;
+
+  /// The shot of the equipped gun.
+  void PlayShot();
+  /// The first half of a reload.
+  void PlayPump1();
+  /// The second half of a reload.
+  void PlayPump2();
+  /// A kill or hit.
+  void PlayKill();
+  /// Breaking: both rock clips at once.
+  void PlayRocks();
+  /// A key or coin pick-up: now when `instant`, otherwise 0.5 s of game time later.
+  void PlayKey(bool instant);
+  /// Starts the footsteps from the beginning.
+  void PlaySteps();
+  /// Stops the footsteps.
+  void StopSteps();
+  /// Level won.
+  void PlayWin();
+  /// The finale's launcher shot.
+  void PlayCannonShot();
+  /// Sets the equipped gun, which picks the shot sound.
+  void ChangeGunIndex(int index);
+
+ private:
+  void AddSources();
+  void CheckClipNames() const;
+  void PlayOneShot(const std::string& clipName);
+  Routine PlayKeySound();
+
+  AudioModule* _audio = nullptr;  // null when the engine runs without sound
+  Ref<AudioSource> _audioSource;
+  Ref<AudioSource> _stepsAudioSource;
+  int _gunIndex = 0;
+};
+
+}  // namespace shardshot
