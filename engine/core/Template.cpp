@@ -240,7 +240,7 @@ struct InstanceBuilder {
     obj.SetLayer(node.layer);
     obj.GetTransform().SetLocalPose(node.position, node.rotation);
     obj.GetTransform().SetLocalScale(node.scale);
-    if (node.refRoot && !sceneLevel) refRoot = &obj;
+    if (node.refRoot) refRoot = &obj;  // a nested template resolves from its own root, even in a scene
     if (!refRoot && !sceneLevel) refRoot = &obj;
     for (const auto& spec : node.components) {
       std::vector<PendingRef> found;

@@ -255,29 +255,37 @@ void ResolvePalette(nlohmann::json& params, const std::string& file, const std::
         resolve(*b, Join(path, "parts[" + std::to_string(i) + "].boxes"));
 }
 
+TemplateNode BareRoot(const std::string& path) {
+  TemplateNode root;
+  root.name = "VoxelModel";
+  root.source = "builder VoxelModel";
+  root.jsonPath = path;
+  return root;
+}
+
 }  // namespace
 
 TemplateNode VoxelModel::Build(const nlohmann::json& params, const std::string& file, const std::string& path,
                                ContentErrors& errors) {
-  VoxelModelParams p;
   if (!params.is_object()) {
     errors.Add(file, path, "expected an object of VoxelModel params");
-  } else {
-    nlohmann::json resolved = params;
-    ResolvePalette(resolved, file, path, errors);
-    Fields f(resolved, file, path, errors);
-    p.Describe(f);
-    f.Finish();
+    return BareRoot(path);
   }
+  size_t before = errors.Size();
+  VoxelModelParams p;
+  nlohmann::json resolved = params;
+  ResolvePalette(resolved, file, path, errors);
+  Fields f(resolved, file, path, errors);
+  p.Describe(f);
+  f.Finish();
+  // A model read with faults is left empty rather than built from half of its params.
+  if (errors.Size() != before) return BareRoot(path);
   return Build(p, file, path, errors);
 }
 
 TemplateNode VoxelModel::Build(const VoxelModelParams& p, const std::string& file, const std::string& path,
                                ContentErrors& errors) {
-  TemplateNode root;
-  root.name = "VoxelModel";
-  root.source = "builder VoxelModel";
-  root.jsonPath = path;
+  TemplateNode root = BareRoot(path);
   auto fault = [&](const std::string& field, const std::string& reason) { errors.Add(file, Join(path, field), reason); };
   size_t before = errors.Size();
   if (!(p.voxelSize > 0)) fault("voxelSize", "must be above 0");

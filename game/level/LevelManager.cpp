@@ -63,8 +63,10 @@ size_t LevelManager::RewardedEntry() const {
   int n = GamePrefs().GetInt(RewardedNumberKey);
   if (n == 0) return 0;
   if (n < 1 || n > static_cast<int>(rewardedLevelSettings.size())) {
-    Log::Error("Saved progress: \"{}\" is {}, but there are {} rewarded levels; playing the first one",
-               RewardedNumberKey, n, rewardedLevelSettings.size());
+    if (!_reportedBadRewarded)
+      Log::Error("Saved progress: \"{}\" is {}, but there are {} rewarded levels; playing the first one",
+                 RewardedNumberKey, n, rewardedLevelSettings.size());
+    _reportedBadRewarded = true;
     return 0;
   }
   return static_cast<size_t>(n - 1);

@@ -76,6 +76,7 @@ class LevelManager : public SingletonDestroy<LevelManager> {
   // The rewarded list entry for the saved number (0 and 1 both give the first).
   size_t RewardedEntry() const;
   mutable bool _reportedBadLevel = false;
+  mutable bool _reportedBadRewarded = false;
 };
 
 }  // namespace shardshot

@@ -89,7 +89,9 @@ TEST_F(VoxelModelTest, TheFaceBetweenTwoColoursIsHidden) {
   const Mesh& m = MeshOf(Model(nlohmann::json::parse(R"({"voxelSize": 1, "boxes": [
       {"from": [0,0,0], "size": [2,1,1], "color": "#00ff00"}, {"from": [2,0,0], "size": [2,1,1], "color": "#0000ff"}]})")));
   for (size_t i = 0; i < m.positions.size(); ++i)
-    if (m.normals[i].x != 0) EXPECT_NE(m.positions[i].x, 2.0f) << "a face lies between the two boxes";
+    if (m.normals[i].x != 0) {
+      EXPECT_NE(m.positions[i].x, 2.0f) << "a face lies between the two boxes";
+    }
 }
 
 TEST_F(VoxelModelTest, ColoursComeFromTheBoxesThePaletteAndTheLaterBoxWins) {
