@@ -6,8 +6,8 @@
 namespace shardshot::Layers {
 
 std::optional<int> FromName(std::string_view name) {
-  static constexpr std::array<std::pair<std::string_view, int>, 7> kNames{{
-      {"Default", Default}, {"UI", UI}, {"Ground", Ground}, {"Debris", Debris},
+  static constexpr std::array<std::pair<std::string_view, int>, 8> kNames{{
+      {"Default", Default}, {"IgnoreRaycast", IgnoreRaycast}, {"UI", UI}, {"Ground", Ground}, {"Debris", Debris},
       {"VisiblePart", VisiblePart}, {"Enemy", Enemy}, {"FinaleTarget", FinaleTarget}}};
   for (auto& [n, layer] : kNames)
     if (n == name) return layer;

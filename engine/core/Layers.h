@@ -8,6 +8,7 @@ namespace shardshot {
 
 namespace Layers {
 inline constexpr int Default = 0;
+inline constexpr int IgnoreRaycast = 2;  // rays pass through it (bullets)
 inline constexpr int UI = 5;
 inline constexpr int Ground = 9;
 inline constexpr int Debris = 10;

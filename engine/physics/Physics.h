@@ -13,7 +13,7 @@ namespace shardshot {
 class Physics {
  public:
   /// Every layer but 2, the layer that rays pass through.
-  static constexpr unsigned DefaultRaycastLayers = Layers::All & ~Layers::Mask(2);
+  static constexpr unsigned DefaultRaycastLayers = Layers::All & ~Layers::Mask(Layers::IgnoreRaycast);
   static constexpr float Infinity = std::numeric_limits<float>::infinity();
 
   /// The physics world of the current engine; throws std::logic_error when it has none.

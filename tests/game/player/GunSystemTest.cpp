@@ -1,0 +1,200 @@
+// The gun: when each kind fires, reloads, how many guns a level gets, when a hit is resolved and
+// where the aim ray goes before play starts.
+#include <gtest/gtest.h>
+
+#include "engine/anim/AnimController.h"
+#include "engine/device/Haptics.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/render/Camera.h"
+#include "game/level/EcsStartup.h"
+#include "game/player/GunSystem.h"
+#include "game/player/GunUc.h"
+#include "game/screens/EmitterUc.h"
+#include "tests/game/fixture/LevelFixture.h"
+
+using namespace shardshot;
+
+namespace {
+
+enum TestGun { Single = 0, Queue = 1, Travel = 2 };
+
+class Gun : public LevelFixture {
+ protected:
+  void StartWith(int gun) {
+    prefs.SetInt("RewardedGun", gun);
+    StartLevel();
+    Guns()._resolveShot = [this](const ShotHit& shot) { resolved.push_back({shot, engine->GetClock().Now()}); };
+  }
+  EmitterUc& Emitter() const { return *Startup().emitterUc; }
+  AnimController& GunAnimator() const { return *engine->FindObjectOfType<GunUc>()->animator; }
+  int Shots() const { return log.Count("Shoot"); }
+  void Hold(int frames) {
+    finger->Press(ScreenCentre());
+    finger->Wait(frames);
+  }
+  void Lift() {
+    finger->Release();
+    finger->Wait();
+  }
+  void Play() {
+    while (!finger->Idle()) Step();
+  }
+  // Starts play from the HUD: the next lift (or, for a queue gun, press) fires the starting shot.
+  void StartPlay(bool queue = false) {
+    Emitter().spawnGunAndStart.Invoke();
+    Step();
+    Hold(2);
+    if (!queue) Lift();
+    Play();
+    ASSERT_TRUE(StepUntil([&] { return Guns()._gameStarted; }));
+  }
+  SceneObject& TargetAt(Vec2 pixel, float distance) {
+    Ray ray = Camera::Main()->ScreenPointToRay(pixel);
+    SceneObject& target = engine->CreateObject("Target");
+    target.GetTransform().SetPosition(ray.GetPoint(distance));
+    target.AddComponent<BoxCollider>().SetSize(Vec3(0.6f));
+    Step();
+    return target;
+  }
+  struct Resolution {
+    ShotHit shot;
+    double time;
+  };
+  std::vector<Resolution> resolved;
+};
+
+TEST_F(Gun, ASingleShotGunHeldDownFiresOnceWhenLifted) {
+  StartWith(Single);
+  Emitter().spawnGun.Invoke();
+  Hold(120);
+  Play();
+  EXPECT_EQ(Shots(), 0) << "never while the finger is down";
+  Lift();
+  Play();
+  Step(3);
+  EXPECT_EQ(Shots(), 1);
+  EXPECT_EQ(Haptics::Of(*engine).Count(HapticStrength::Heavy), 1) << "a pulse even before play starts";
+}
+
+TEST_F(Gun, ALiftDuringTheReloadFiresAsSoonAsTheGunIsReady) {
+  StartWith(Single);  // a magazine of 2
+  StartPlay();
+  ASSERT_TRUE(StepUntil([&] { return GunAnimator().IsInState("Ready"); }));
+  int before = Shots();
+  Hold(1);
+  Lift();
+  Play();
+  ASSERT_EQ(Shots(), before + 1);
+  ASSERT_TRUE(StepUntil([&] { return GunAnimator().IsInState("Reload"); })) << "the second shot empties the magazine";
+  Hold(1);
+  Lift();
+  Play();
+  EXPECT_EQ(Shots(), before + 1) << "no shot during the reload";
+  ASSERT_TRUE(StepUntil([&] { return GunAnimator().IsInState("Ready"); }));
+  Step();
+  EXPECT_EQ(Shots(), before + 2) << "the lift was remembered";
+}
+
+TEST_F(Gun, AQueueGunFiresOnEveryReadyWhileHeldAndReloadsAfterItsMagazine) {
+  StartWith(Queue);  // a magazine of 3
+  Emitter().spawnGunAndStart.Invoke();
+  Step();
+  Hold(600);
+  std::vector<int> shotsBeforeEachReload;
+  bool reloading = false;
+  int shotsSinceReload = 0, last = Shots();
+  for (int frame = 0; frame < 600 && shotsBeforeEachReload.size() < 3; ++frame) {
+    Step();
+    shotsSinceReload += Shots() - last;
+    last = Shots();
+    bool now = GunAnimator().IsInState("Reload");
+    if (now && !reloading) {
+      shotsBeforeEachReload.push_back(shotsSinceReload);
+      shotsSinceReload = 0;
+    }
+    reloading = now;
+  }
+  EXPECT_TRUE(Guns()._gameStarted) << "the first held shot started play";
+  EXPECT_EQ(shotsBeforeEachReload, (std::vector<int>{3, 3, 3}));
+}
+
+TEST_F(Gun, TwoSpawnRequestsGiveOneGun) {
+  StartWith(Single);
+  int spawnedEvents = 0;
+  Emitter().gunSpawned.AddListener([&] { ++spawnedEvents; });
+  Emitter().spawnGun.Invoke();
+  Emitter().spawnGun.Invoke();
+  Step();
+  EXPECT_EQ(engine->FindObjectsOfType<GunUc>().size(), 1u);
+  EXPECT_EQ(spawnedEvents, 2);
+  EXPECT_EQ(prefs.GetInt("RewardedGun"), 0) << "a lent gun is cleared once spawned";
+  EXPECT_EQ(Emitter()._gunName, "Single");
+}
+
+TEST_F(Gun, ATravellingGunResolvesItsHitWhenTheBulletArrives) {
+  StartWith(Travel);
+  StartPlay();
+  SceneObject& target = TargetAt(ScreenCentre(), 9);
+  ASSERT_TRUE(StepUntil([&] { return GunAnimator().IsInState("Ready"); }));
+  resolved.clear();
+  Hold(1);
+  Lift();
+  Play();
+  double shotTime = engine->GetClock().Now();
+  ASSERT_TRUE(StepUntil([&] { return !resolved.empty(); }, 120));
+  const ShotHit& shot = resolved[0].shot;
+  EXPECT_EQ(shot.hitObject.Get(), &target);
+  Vec3 gun = engine->FindObjectOfType<GunUc>()->GetTransform().Position();
+  float distance = glm::distance(gun, target.GetTransform().Position());
+  EXPECT_NEAR(shot.distance, distance, 1e-3);
+  EXPECT_NEAR(resolved[0].time - shotTime, distance / 13.0, 1.5 / 60) << "distance / 13 seconds later";
+}
+
+TEST_F(Gun, AnInstantGunResolvesAtTheNextCheck) {
+  StartWith(Single);
+  StartPlay();
+  TargetAt(ScreenCentre(), 12);
+  ASSERT_TRUE(StepUntil([&] { return GunAnimator().IsInState("Ready"); }));
+  resolved.clear();
+  Hold(1);
+  Lift();
+  Play();
+  ASSERT_EQ(resolved.size(), 1u) << "resolved within the frame of the shot";
+}
+
+TEST_F(Gun, BeforePlayStartsATapAimsThroughTheTappedPixelNotTheReticle) {
+  StartWith(Single);
+  Entity shop = GetWorld().NewEntityWith(ShopEvent{});  // the reticle stays at the centre
+  Emitter().spawnGun.Invoke();
+  Vec2 pixel(200, 420);
+  SceneObject& target = TargetAt(pixel, 8);
+  finger->Tap(pixel);
+  Play();
+  Step(2);
+  ASSERT_EQ(resolved.size(), 1u);
+  EXPECT_EQ(resolved[0].shot.hitObject.Get(), &target);
+  EXPECT_FALSE(Guns()._gameStarted) << "a shot before play starts only aims";
+  EXPECT_EQ(engine->Find("Bullet"), nullptr) << "no bullet before play";
+  (void)shop;
+}
+
+TEST_F(Gun, MarkersAndPanelsHoldTheGun) {
+  StartWith(Single);
+  Emitter().spawnGun.Invoke();
+  Step();
+  for (auto add : {+[](World& w) { return w.NewEntityWith(BonusEvent{}); },
+                   +[](World& w) { return w.NewEntityWith(LoseEvent{}); },
+                   +[](World& w) { return w.NewEntityWith(WinEvent{}); }}) {
+    Entity marker = add(GetWorld());
+    Hold(2);
+    Lift();
+    Play();
+    Step(2);
+    EXPECT_EQ(Shots(), 0);
+    GetWorld().DelEntity(marker);
+    Step();
+    log.Clear();
+  }
+}
+
+}  // namespace
