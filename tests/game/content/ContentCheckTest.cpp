@@ -1,0 +1,131 @@
+// The content checker: the shipped content passes, and a copy of the test content broken in
+// each way the checker knows gets a message naming the file, the place and the fault.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Resources.h"
+#include "game/level/ContentCheck.h"
+#include "tests/game/fixture/LevelFixture.h"
+
+using namespace shardshot;
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string all;
+  for (const auto& l : lines) all += l + "\n";
+  return all;
+}
+
+TEST(ContentCheck, TheShippedContentHasNoFaults) {
+  RegisterAllComponents();
+  LogCapture quiet;
+  Resources resources(SHARDSHOT_SOURCE_DIR "/content");
+  ContentCheckResult result = CheckAllContent(resources);
+  EXPECT_TRUE(result.Ok()) << Joined(result.messages);
+  EXPECT_GT(result.files, 100);
+}
+
+// A copy of the test content in a temporary folder, edited one file at a time.
+class BrokenContent : public ::testing::Test {
+ protected:
+  BrokenContent() {
+    RegisterAllComponents();
+    dir = fs::temp_directory_path() / ("shardshot-content-" + std::to_string(::getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::copy(SHARDSHOT_SOURCE_DIR "/tests/content", dir, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+  }
+  ~BrokenContent() override { fs::remove_all(dir); }
+  void Edit(const std::string& name, const std::function<void(json&)>& change) {
+    fs::path file = dir / (name + ".json");
+    json j = json::parse(std::ifstream(file));
+    change(j);
+    std::ofstream(file) << j.dump(1);
+  }
+  std::vector<std::string> Check() {
+    LogCapture quiet;
+    Resources resources(dir);
+    return CheckAllContent(resources).messages;
+  }
+  fs::path dir;
+};
+
+TEST_F(BrokenContent, TheUnbrokenCopyPasses) { EXPECT_EQ(Joined(Check()), ""); }
+
+struct Breakage {
+  const char* name;
+  const char* file;
+  std::function<void(json&)> change;
+  const char* message;  // the expected message, after the folder
+};
+
+TEST_F(BrokenContent, EachFaultIsNamedWithItsFileAndPlace) {
+  const Breakage cases[] = {
+      {"enemy type missing from the catalogue", "locations/L0",
+       [](json& j) { j["components"][0]["enemyPoints"][0]["enemyList"][0]["enemyType"] = "Samurai"; },
+       "locations/L0.json: components[0].enemyPoints[0].enemyList[0].enemyType: enemy Samurai is not in the "
+       "catalogue 'data/EnemyList'"},
+      {"fight count that does not match its groups", "locations/L1",
+       [](json& j) { j["components"][0]["pathPoints"][1]["enemyCount"] = 3; },
+       "locations/L1.json: components[0].pathPoints[1].enemyCount: enemyCount 3 does not match the enemies of the "
+       "groups fought here"},
+      {"empty group", "locations/L2",
+       [](json& j) { j["components"][0]["enemyPoints"].push_back(json{{"enemyList", json::array()}}); },
+       "locations/L2.json: components[0].enemyPoints[1].enemyList: is empty"},
+      {"location without a path", "locations/L4",
+       [](json& j) { j["components"][0]["pathPoints"] = json::array(); },
+       "locations/L4.json: components[0].pathPoints: the path has no stop"},
+      {"location without LevelData", "locations/L3", [](json& j) { j["components"] = json::array(); },
+       "scenes/Level.json: children[0].components[0].levelSettings[3].locationTemplate: the location "
+       "'locations/L3' has no LevelData on its root"},
+      {"two rewarded levels", "scenes/Level",
+       [](json& j) { j["children"][0]["components"][0]["rewardedLevelSettings"].erase(2); },
+       "scenes/Level.json: children[0].components[0].rewardedLevelSettings: the rewarded levels number 2; at least 3 "
+       "are needed"},
+      {"catalogue type listed twice", "data/EnemyList",
+       [](json& j) { j["enemyList"].push_back(j["enemyList"][0]); },
+       "data/EnemyList.json: enemyList[2].enemyType: type Blue is listed twice"},
+      {"default gun outside the list", "data/Shoot", [](json& j) { j["defaultGun"] = 9; },
+       "data/Shoot.json: defaultGun: gun index 9 is not in the gun list"},
+      {"gun name used twice", "data/Shoot", [](json& j) { j["guns"][1]["gunName"] = "Single"; },
+       "data/Shoot.json: guns[1].gunName: 'Single' is used by another gun"},
+      {"empty magazine", "data/Shoot", [](json& j) { j["guns"][2]["shootCount"] = 0; },
+       "data/Shoot.json: guns[2].shootCount: the magazine must hold at least one shot"},
+      {"unknown layer in the aim mask", "data/Shoot", [](json& j) { j["shootMask"] = {"Enemy", "Nope"}; },
+       "data/Shoot.json: shootMask[1]: '\"Nope\"' is not a layer name"},
+      {"missing gun model", "data/Shoot", [](json& j) { j["guns"][0]["gunTemplate"] = "guns/Missing"; },
+       "data/Shoot.json: guns[0].gunTemplate: the template 'guns/Missing' did not load"},
+      {"misspelt field", "data/Shoot", [](json& j) { j["guns"][0]["shootCuont"] = 3; },
+       "data/Shoot.json: guns[0].shootCuont"},
+      {"missing sky", "scenes/Level",
+       [](json& j) { j["children"][0]["components"][2]["environmentObjects"][1]["skyboxMaterial"] = "skies/None"; },
+       "scenes/Level.json: children[0].components[2].environmentObjects[1].skyboxMaterial: the sky 'skies/None' did "
+       "not load"},
+      {"three scenery variants", "scenes/Level",
+       [](json& j) { j["children"][0]["components"][2]["environmentObjects"].erase(3); },
+       "scenes/Level.json: children[0].components[2].environmentObjects: there are 3 variants; levels need 4"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir);
+    fs::copy(SHARDSHOT_SOURCE_DIR "/tests/content", dir, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    Edit(c.file, c.change);
+    std::string all = Joined(Check());
+    EXPECT_NE(all.find((dir / c.message).string()), std::string::npos) << all;
+  }
+}
+
+TEST_F(BrokenContent, AFileThatIsNotJsonIsNamedWithTheParseFault) {
+  std::ofstream(dir / "locations" / "L4.json") << "{ \"name\": \"L4\", ";
+  std::string all = Joined(Check());
+  EXPECT_NE(all.find((dir / "locations/L4.json").string()), std::string::npos) << all;
+}
+
+}  // namespace
