@@ -9,19 +9,11 @@
 
 #include "app/AppDisplay.h"
 #include "app/AppOptions.h"
-#include "engine/core/ComponentRegistry.h"
+#include "app/GameSetup.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/PrefsStore.h"
 #include "engine/core/Resources.h"
-#include "engine/anim/AnimRegistration.h"
-#include "engine/audio/AudioModule.h"
-#include "engine/physics/PhysicsComponents.h"
-#include "engine/physics/PhysicsWorld.h"
-#include "engine/render/RenderModule.h"
-#include "engine/ui/UiModule.h"
-#include "engine/render/VoxelModel.h"
-#include "game/GameComponents.h"
 #include "game/level/ContentCheck.h"
 #include "game/level/LevelManager.h"
 
@@ -45,16 +37,6 @@ fs::path DefaultPrefsPath() {
   return base / "shardshot" / "progress.db";
 }
 
-void RegisterComponents(ComponentRegistry& registry) {
-  RegisterPhysicsComponents(registry);
-  RegisterRenderComponents(registry);
-  RegisterUiComponents(registry);
-  RegisterAudioComponents(registry);
-  RegisterAnimComponents(registry);
-  RegisterAnimBuilders();
-  RegisterRenderBuilders();
-  RegisterGameComponents(registry);
-}
 
 }  // namespace
 
@@ -72,7 +54,7 @@ int main(int argc, char** argv) {
   }
   const AppOptions& options = *parsed;
 
-  RegisterComponents(ComponentRegistry::Global());
+  RegisterGameTypes();
   Resources resources(options.contentDir.empty() ? DefaultContentDir(argv[0]) : fs::path(options.contentDir));
   if (options.checkContent) {
     // Templates that run code while loading (builders) need an engine to exist.
@@ -95,13 +77,7 @@ int main(int argc, char** argv) {
   engine.GetRandom().Seed(options.seed);
   engine.SetPrefs(&prefs);
   AppDisplay display;
-  if (!display.Install(engine, options, resources.ContentDir())) return 1;
-  engine.AddModule(std::make_unique<PhysicsWorld>());
-  // Headless runs stay silent; a window without a sound device falls back to silence too.
-  engine.AddModule(std::make_unique<AudioModule>(options.headless ? AudioOutput::Null : AudioOutput::Device));
-  resources.InstallSceneLoader(engine);
-  engine.SetBuildScenes({"Preload", "Level"});
-  engine.LoadSceneNow("Preload");
+  if (!StartGame(engine, options, display, resources)) return 1;
 
   auto& time = engine.GetTime();
   while (!engine.QuitRequested() && (options.frames < 0 || time.frameCount < options.frames)) {

@@ -255,10 +255,11 @@ void ResolvePalette(nlohmann::json& params, const std::string& file, const std::
         resolve(*b, Join(path, "parts[" + std::to_string(i) + "].boxes"));
 }
 
-TemplateNode BareRoot(const std::string& path) {
+// Messages about the generated nodes name the file whose params made them.
+TemplateNode BareRoot(const std::string& file, const std::string& path) {
   TemplateNode root;
   root.name = "VoxelModel";
-  root.source = "builder VoxelModel";
+  root.source = file.empty() ? "builder VoxelModel" : file;
   root.jsonPath = path;
   return root;
 }
@@ -269,7 +270,7 @@ TemplateNode VoxelModel::Build(const nlohmann::json& params, const std::string& 
                                ContentErrors& errors) {
   if (!params.is_object()) {
     errors.Add(file, path, "expected an object of VoxelModel params");
-    return BareRoot(path);
+    return BareRoot(file, path);
   }
   size_t before = errors.Size();
   VoxelModelParams p;
@@ -279,13 +280,13 @@ TemplateNode VoxelModel::Build(const nlohmann::json& params, const std::string& 
   p.Describe(f);
   f.Finish();
   // A model read with faults is left empty rather than built from half of its params.
-  if (errors.Size() != before) return BareRoot(path);
+  if (errors.Size() != before) return BareRoot(file, path);
   return Build(p, file, path, errors);
 }
 
 TemplateNode VoxelModel::Build(const VoxelModelParams& p, const std::string& file, const std::string& path,
                                ContentErrors& errors) {
-  TemplateNode root = BareRoot(path);
+  TemplateNode root = BareRoot(file, path);
   auto fault = [&](const std::string& field, const std::string& reason) { errors.Add(file, Join(path, field), reason); };
   size_t before = errors.Size();
   if (!(p.voxelSize > 0)) fault("voxelSize", "must be above 0");

@@ -7,6 +7,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 
+#include "app/GameSetup.h"
 #include "engine/core/Resources.h"
 #include "game/level/ContentCheck.h"
 #include "tests/game/fixture/LevelFixture.h"
@@ -24,7 +25,7 @@ std::string Joined(const std::vector<std::string>& lines) {
 }
 
 TEST(ContentCheck, TheShippedContentHasNoFaults) {
-  RegisterAllComponents();
+  RegisterGameTypes();
   LogCapture quiet;
   Resources resources(SHARDSHOT_SOURCE_DIR "/content");
   ContentCheckResult result = CheckAllContent(resources);
@@ -36,7 +37,7 @@ TEST(ContentCheck, TheShippedContentHasNoFaults) {
 class BrokenContent : public ::testing::Test {
  protected:
   BrokenContent() {
-    RegisterAllComponents();
+    RegisterGameTypes();
     dir = fs::temp_directory_path() / ("shardshot-content-" + std::to_string(::getpid()) + "-" +
                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);

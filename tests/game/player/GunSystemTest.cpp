@@ -9,6 +9,8 @@
 #include "game/level/EcsStartup.h"
 #include "game/player/GunSystem.h"
 #include "game/player/GunUc.h"
+#include "game/player/StartButtonUc.h"
+#include "engine/physics/Rigidbody.h"
 #include "game/screens/EmitterUc.h"
 #include "tests/game/fixture/LevelFixture.h"
 
@@ -195,6 +197,40 @@ TEST_F(Gun, MarkersAndPanelsHoldTheGun) {
     Step();
     log.Clear();
   }
+}
+
+TEST_F(Gun, TouchingTheStartButtonSpawnsTheStarterGunBreaksTheButtonAndTheLiftStartsPlay) {
+  StartWith(Single);
+  Entity shop = GetWorld().NewEntityWith(ShopEvent{});
+  StartButtonUc* button = engine->FindObjectOfType<StartButtonUc>();
+  ASSERT_NE(button, nullptr);
+  Vec3 onScreen = Camera::Main()->WorldToScreenPoint(button->GetTransform().Position());
+  finger->Press(Vec2(onScreen));
+  finger->Wait(3);
+  Play();
+  EXPECT_EQ(engine->FindObjectsOfType<GunUc>().size(), 1u);
+  EXPECT_TRUE(button->GunSpawnedState());
+  EXPECT_FALSE(GetWorld().IsAlive(shop)) << "the shop closes";
+  EXPECT_TRUE(Guns()._preGameStarted);
+  for (Rigidbody* piece : button->Object().GetComponentsInChildren<Rigidbody>(true))
+    EXPECT_FALSE(piece->IsKinematic()) << piece->Object().Name() << " falls";
+  EXPECT_EQ(engine->Find("Text"), nullptr);
+  Lift();
+  Play();
+  ASSERT_TRUE(StepUntil([&] { return Guns()._gameStarted; }, 30)) << "the lift fires the starting shot";
+  EXPECT_EQ(engine->Find("Bullet"), nullptr) << "the starting shot spawns no bullet";
+}
+
+TEST_F(Gun, TheStartButtonIgnoresTouchesWhenAnotherGunIsChosen) {
+  prefs.SetInt("RewardedGun", Queue);
+  StartLevel();
+  StartButtonUc* button = engine->FindObjectOfType<StartButtonUc>();
+  Vec3 onScreen = Camera::Main()->WorldToScreenPoint(button->GetTransform().Position());
+  finger->Tap(Vec2(onScreen));
+  Play();
+  Step();
+  EXPECT_TRUE(engine->FindObjectsOfType<GunUc>().empty());
+  EXPECT_FALSE(button->GunSpawnedState());
 }
 
 }  // namespace

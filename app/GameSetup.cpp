@@ -1,0 +1,48 @@
+#include "app/GameSetup.h"
+
+#include <memory>
+
+#include "app/AppDisplay.h"
+#include "app/AppOptions.h"
+#include "engine/anim/AnimRegistration.h"
+#include "engine/audio/AudioModule.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Resources.h"
+#include "engine/physics/PhysicsComponents.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/RenderModule.h"
+#include "engine/render/VoxelModel.h"
+#include "engine/ui/UiModule.h"
+#include "game/GameComponents.h"
+
+namespace shardshot {
+
+void RegisterGameTypes() {
+  static const bool registered = [] {
+    ComponentRegistry& registry = ComponentRegistry::Global();
+    RegisterPhysicsComponents(registry);
+    RegisterRenderComponents(registry);
+    RegisterUiComponents(registry);
+    RegisterAudioComponents(registry);
+    RegisterAnimComponents(registry);
+    RegisterAnimBuilders();
+    RegisterRenderBuilders();
+    RegisterGameComponents(registry);
+    return true;
+  }();
+  (void)registered;
+}
+
+bool StartGame(Engine& engine, const AppOptions& options, AppDisplay& display, Resources& resources) {
+  if (!display.Install(engine, options, resources.ContentDir())) return false;
+  engine.AddModule(std::make_unique<PhysicsWorld>());
+  // Headless runs stay silent; a window without a sound device falls back to silence too.
+  engine.AddModule(std::make_unique<AudioModule>(options.headless ? AudioOutput::Null : AudioOutput::Device));
+  resources.InstallSceneLoader(engine);
+  engine.SetBuildScenes({"Preload", "Level"});
+  engine.LoadSceneNow("Preload");
+  return true;
+}
+
+}  // namespace shardshot
