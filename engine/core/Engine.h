@@ -44,6 +44,7 @@ class Engine {
   RoutineRunner& Routines() { return _routines; }
   DelayedCalls& Delayed() { return _delayed; }
   /// Saved progress, committed at the end of each frame and flushed on scene load and at exit.
+  /// The store must outlive the engine, which flushes it when it shuts down.
   void SetPrefs(PrefsStore* prefs) { _prefs = prefs; }
   PrefsStore* Prefs() const { return _prefs; }
 

@@ -121,9 +121,7 @@ Grid Paint(const std::vector<VoxelBox>& boxes, const VoxelModelParams& model) {
 // empty, with runs of one colour in a plane merged into rectangles.
 Mesh GroupMesh(const Grid& g, int group, const Vec3& pivot, float voxel) {
   Mesh m;
-  auto place = [&](const IVec3& p) {
-    return (Vec3(p[0] + g.lo[0], p[1] + g.lo[1], p[2] + g.lo[2]) - pivot) * voxel;
-  };
+  auto place = [&](const IVec3& p) { return (Vec3(p[0] + g.lo[0], p[1] + g.lo[1], p[2] + g.lo[2]) - pivot) * voxel; };
   for (int a = 0; a < 3; ++a) {
     const int u = (a + 1) % 3, v = (a + 2) % 3;
     const int nu = g.n[u], nv = g.n[v];
@@ -157,8 +155,7 @@ Mesh GroupMesh(const Grid& g, int group, const Vec3& pivot, float voxel) {
               if (!rowMatches) break;
               ++h;
             }
-            for (int y = 0; y < h; ++y)
-              std::fill_n(mask.begin() + static_cast<ptrdiff_t>(j + y) * nu + i, w, -1);
+            for (int y = 0; y < h; ++y) std::fill_n(mask.begin() + static_cast<ptrdiff_t>(j + y) * nu + i, w, -1);
 
             IVec3 p0{};
             p0[a] = side > 0 ? k + 1 : k, p0[u] = i, p0[v] = j;
@@ -212,8 +209,7 @@ bool IsWhole(const Vec3& v) {
 
 // Swaps palette names in the boxes' colours for the palette's colours, so the fields read them
 // like any other colour.
-void ResolvePalette(nlohmann::json& params, const std::string& file, const std::string& path,
-                    ContentErrors& errors) {
+void ResolvePalette(nlohmann::json& params, const std::string& file, const std::string& path, ContentErrors& errors) {
   std::map<std::string, nlohmann::json, std::less<>> names;
   if (auto p = params.find("palette"); p != params.end()) {
     if (!p->is_object()) {
@@ -242,7 +238,9 @@ void ResolvePalette(nlohmann::json& params, const std::string& file, const std::
         if (auto named = names.find(c->get<std::string>()); named != names.end()) {
           *c = named->second;
         } else {
-          errors.Add(file, boxPath + "." + key, "'" + c->get<std::string>() + "' is neither a colour such as \"#ff8800\" nor a name in the palette");
+          errors.Add(
+              file, boxPath + "." + key,
+              "'" + c->get<std::string>() + "' is neither a colour such as \"#ff8800\" nor a name in the palette");
           box.erase(c);
         }
       }
@@ -287,7 +285,9 @@ TemplateNode VoxelModel::Build(const nlohmann::json& params, const std::string& 
 TemplateNode VoxelModel::Build(const VoxelModelParams& p, const std::string& file, const std::string& path,
                                ContentErrors& errors) {
   TemplateNode root = BareRoot(file, path);
-  auto fault = [&](const std::string& field, const std::string& reason) { errors.Add(file, Join(path, field), reason); };
+  auto fault = [&](const std::string& field, const std::string& reason) {
+    errors.Add(file, Join(path, field), reason);
+  };
   size_t before = errors.Size();
   if (!(p.voxelSize > 0)) fault("voxelSize", "must be above 0");
   if (!(p.jitter >= 0 && p.jitter <= 1)) fault("jitter", "must be from 0 to 1");
@@ -370,8 +370,9 @@ TemplateNode VoxelModel::Build(const VoxelModelParams& p, const std::string& fil
 }
 
 void RegisterRenderBuilders() {
-  TemplateBuilders::Add("VoxelModel", [](const nlohmann::json& params, const std::string& file, const std::string& path,
-                                         ContentErrors& errors) { return VoxelModel::Build(params, file, path, errors); });
+  TemplateBuilders::Add("VoxelModel",
+                        [](const nlohmann::json& params, const std::string& file, const std::string& path,
+                           ContentErrors& errors) { return VoxelModel::Build(params, file, path, errors); });
 }
 
 }  // namespace shardshot

@@ -15,10 +15,12 @@
 //     "boxes": [ { "from": [x, y, z], "size": [w, h, d], "color": "steel" or "#rrggbb",
 //                  "emissive": "#ff8800", "jitter": 0 } ],
 //     "parts": [ { "name": "Drum", "pivot": [x, y, z], "boxes": [ ... ] } ] }
-// Box corners and sizes are whole voxels of the model's one grid; a later box paints over the
-// voxels of an earlier one in the same part. A part becomes a child object placed at its pivot,
+// Colours are "#rrggbb", [r, g, b] or a palette name; voxels are opaque. A box's own jitter
+// overrides the model's. Box corners and sizes are whole voxels of the model's one grid; a later
+// box paints over the voxels of an earlier one in the same part. A part becomes a child object placed at its pivot,
 // so it can move or turn about it. Boxes of one emissive colour share a renderer of their own,
-// after the plain one: the first MeshRenderer of a node is its body.
+// after the plain one: the first MeshRenderer of a node is its body. Params with a fault build
+// an empty node, and every fault is reported with the file and the JSON path.
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>

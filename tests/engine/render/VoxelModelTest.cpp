@@ -1,13 +1,12 @@
 // The voxel model builder: merged meshes that cover exactly their boxes, painted colours and
 // shades, glowing boxes, parts as child objects, and the faults its params can have.
-#include "engine/render/VoxelModel.h"
-
 #include <gtest/gtest.h>
 
 #include <set>
 
 #include "RenderFixture.h"
 #include "engine/core/ComponentRegistry.h"
+#include "engine/render/VoxelModel.h"
 
 namespace shardshot {
 namespace {
@@ -56,23 +55,41 @@ TEST_F(VoxelModelTest, MeshesCoverTheirBoxesWithMergedOutwardFaces) {
     size_t quads;
   };
   const Case cases[] = {
-      {"one box", R"({"voxelSize": 0.1, "boxes": [{"from": [0,0,0], "size": [4,2,3], "color": "#ff0000"}]})",
-       {0, 0, 0}, {0.4f, 0.2f, 0.3f}, 6},
-      {"a pivot moves the origin", R"({"voxelSize": 0.1, "pivot": [2, 1, 0.5],
+      {"one box",
+       R"({"voxelSize": 0.1, "boxes": [{"from": [0,0,0], "size": [4,2,3], "color": "#ff0000"}]})",
+       {0, 0, 0},
+       {0.4f, 0.2f, 0.3f},
+       6},
+      {"a pivot moves the origin",
+       R"({"voxelSize": 0.1, "pivot": [2, 1, 0.5],
          "boxes": [{"from": [0,0,0], "size": [4,2,3], "color": "#ff0000"}]})",
-       {-0.2f, -0.1f, -0.05f}, {0.2f, 0.1f, 0.25f}, 6},
-      {"touching boxes of one colour merge", R"({"voxelSize": 0.5, "boxes": [
+       {-0.2f, -0.1f, -0.05f},
+       {0.2f, 0.1f, 0.25f},
+       6},
+      {"touching boxes of one colour merge",
+       R"({"voxelSize": 0.5, "boxes": [
          {"from": [0,0,0], "size": [2,1,1], "color": "#00ff00"}, {"from": [2,0,0], "size": [2,1,1], "color": "#00ff00"}]})",
-       {0, 0, 0}, {2, 0.5f, 0.5f}, 6},
-      {"touching boxes of two colours", R"({"voxelSize": 0.5, "boxes": [
+       {0, 0, 0},
+       {2, 0.5f, 0.5f},
+       6},
+      {"touching boxes of two colours",
+       R"({"voxelSize": 0.5, "boxes": [
          {"from": [0,0,0], "size": [2,1,1], "color": "#00ff00"}, {"from": [2,0,0], "size": [2,1,1], "color": "#0000ff"}]})",
-       {0, 0, 0}, {2, 0.5f, 0.5f}, 10},
-      {"an L of two boxes", R"({"voxelSize": 1, "boxes": [
+       {0, 0, 0},
+       {2, 0.5f, 0.5f},
+       10},
+      {"an L of two boxes",
+       R"({"voxelSize": 1, "boxes": [
          {"from": [0,0,0], "size": [3,1,1], "color": "#ffffff"}, {"from": [0,1,0], "size": [1,2,1], "color": "#ffffff"}]})",
-       {0, 0, 0}, {3, 3, 1}, 10},
-      {"a box on a distant box", R"({"voxelSize": 1, "boxes": [
+       {0, 0, 0},
+       {3, 3, 1},
+       10},
+      {"a box on a distant box",
+       R"({"voxelSize": 1, "boxes": [
          {"from": [-5,0,0], "size": [1,1,1], "color": "#ffffff"}, {"from": [5,0,0], "size": [1,1,1], "color": "#ffffff"}]})",
-       {-5, 0, 0}, {6, 1, 1}, 12},
+       {-5, 0, 0},
+       {6, 1, 1},
+       12},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -183,7 +200,8 @@ TEST_F(VoxelModelTest, PartsAreChildObjectsAtTheirPivotsInTheModelsGrid) {
                          {"name": "Barrel", "pivot": [2, 1, 6],
                           "boxes": [{"from": [1,0,6], "size": [2,2,8], "color": "#202020"}]}]},
     "children": [{"name": "Muzzle", "position": [0, 0.1, 1.4]}]})");
-  TemplateNode root = ParseTemplateNode(node, "content/guns/Test.json", "", errors, nullptr, ComponentRegistry::Global());
+  TemplateNode root =
+      ParseTemplateNode(node, "content/guns/Test.json", "", errors, nullptr, ComponentRegistry::Global());
   ValidateTemplate(root, errors, ComponentRegistry::Global());
   ASSERT_TRUE(errors.Empty()) << errors.Messages()[0];
   Template t(std::move(root), "content/guns/Test.json");
@@ -212,10 +230,11 @@ TEST_F(VoxelModelTest, PartsAreChildObjectsAtTheirPivotsInTheModelsGrid) {
 
 TEST_F(VoxelModelTest, AColliderCoversEveryBoxOfTheModel) {
   ContentErrors errors;
-  TemplateNode root = VoxelModel::Build(nlohmann::json::parse(R"({"voxelSize": 0.5, "pivot": [1, 0, 0], "collider": true,
+  TemplateNode root =
+      VoxelModel::Build(nlohmann::json::parse(R"({"voxelSize": 0.5, "pivot": [1, 0, 0], "collider": true,
       "boxes": [{"from": [0,0,0], "size": [2,2,1], "color": "#ffffff"}],
       "parts": [{"name": "Tip", "pivot": [1, 1, 1], "boxes": [{"from": [0,0,1], "size": [2,1,3], "color": "#ffffff"}]}]})"),
-      "content/test.json", "params", errors);
+                        "content/test.json", "params", errors);
   ASSERT_TRUE(errors.Empty()) << errors.Messages()[0];
   const ComponentSpec* collider = nullptr;
   for (const ComponentSpec& c : root.components)
@@ -236,8 +255,8 @@ class VoxelModelFaults : public ::testing::TestWithParam<ParamFault> {};
 
 TEST_P(VoxelModelFaults, AreNamedWithTheFileAndThePlace) {
   ContentErrors errors;
-  TemplateNode root =
-      VoxelModel::Build(nlohmann::json::parse(GetParam().params), "content/guns/Odd.json", "children[0].params", errors);
+  TemplateNode root = VoxelModel::Build(nlohmann::json::parse(GetParam().params), "content/guns/Odd.json",
+                                        "children[0].params", errors);
   ASSERT_FALSE(errors.Empty());
   EXPECT_NE(errors.Messages()[0].find(GetParam().message), std::string::npos) << errors.Messages()[0];
   EXPECT_TRUE(root.components.empty() && root.children.empty()) << "a faulty model builds nothing";
@@ -255,7 +274,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "children[0].params.boxes[0].color: expected a colour"},
         ParamFault{R"({"boxes": [{"from": [0,0,0], "size": [1,1,1], "color": "steel"}]})",
                    "children[0].params.boxes[0].color: 'steel' is neither a colour"},
-        ParamFault{R"({"boxes": [{"from": [0,0,0], "size": [1,1,1]}]})", "children[0].params.boxes[0].color: a box needs a colour"},
+        ParamFault{R"({"boxes": [{"from": [0,0,0], "size": [1,1,1]}]})",
+                   "children[0].params.boxes[0].color: a box needs a colour"},
         ParamFault{R"({"boxes": [{"from": [0,0,0], "size": [1,1,1], "color": [2, 0, 0]}]})",
                    "children[0].params.boxes[0].color: colour channels run from 0 to 1"},
         ParamFault{R"({"boxes": [{"from": [0,0,0], "size": [1,1,1], "color": "#ffffff80"}]})",
@@ -270,7 +290,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParamFault{R"({"boxes": [{"from": [0,0,0], "size": [100,100,100], "color": "#ffffff"}]})",
                    "children[0].params.boxes: the boxes span 100 x 100 x 100 voxels"},
         ParamFault{R"({"jitter": 2, "boxes": [)" BOX "]}", "children[0].params.jitter: must be from 0 to 1"},
-        ParamFault{R"({"parts": [{"pivot": [0,0,0], "boxes": [)" BOX "]}]}", "children[0].params.parts[0].name: a part needs a name"},
+        ParamFault{R"({"parts": [{"pivot": [0,0,0], "boxes": [)" BOX "]}]}",
+                   "children[0].params.parts[0].name: a part needs a name"},
         ParamFault{R"({"parts": [{"name": "A", "boxes": [)" BOX R"(]}, {"name": "A", "boxes": [)" BOX "]}]}",
                    "children[0].params.parts[1].name: another part is already called 'A'"},
         ParamFault{R"({"parts": [{"name": "A/B", "boxes": [)" BOX "]}]}", "children[0].params.parts[0].name: 'A/B'"},
