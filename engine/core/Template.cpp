@@ -79,6 +79,10 @@ const TemplateNode* FindNodePath(const TemplateNode& from, std::string_view path
   return n;
 }
 
+TemplateNode* FindNodePath(TemplateNode& from, std::string_view path) {
+  return const_cast<TemplateNode*>(FindNodePath(static_cast<const TemplateNode&>(from), path));
+}
+
 }  // namespace
 
 void TemplateBuilders::Add(std::string name, Builder builder) { BuilderMap()[std::move(name)] = std::move(builder); }
@@ -118,12 +122,18 @@ TemplateNode ParseTemplateNode(const nlohmann::json& j, const std::string& file,
       auto p = j.find("params");
       node = (*builder)(p == j.end() ? kEmpty : *p, file, Join(path, "params"), errors);
       node.refRoot = true;
+      // Messages about what the builder made name the file that asked for it.
+      std::function<void(TemplateNode&)> claim = [&](TemplateNode& n) {
+        if (n.source.empty()) n.source = file;
+        for (auto& c : n.children) claim(c);
+      };
+      claim(node);
     }
   }
   NodeHeader h{node.name, node.tag, node.active, node.position, node.rotation, node.scale};
   Fields f(j, file, path, errors);
   h.Describe(f);
-  f.Finish({"layer", "components", "children", "template", "builder", "params"});
+  f.Finish({"layer", "components", "children", "template", "builder", "params", "patches"});
   node.name = h.name;
   node.tag = h.tag.empty() ? "Untagged" : h.tag;
   node.active = h.active;
@@ -174,6 +184,38 @@ TemplateNode ParseTemplateNode(const nlohmann::json& j, const std::string& file,
       for (size_t i = 0; i < ch->size(); ++i)
         node.children.push_back(ParseTemplateNode((*ch)[i], file, Join(path, "children[" + std::to_string(i) + "]"),
                                                   errors, loadTemplate, registry));
+    }
+  }
+
+  // Patches reach into a nested template's or a builder's tree: each names a descendant by path
+  // and gives it a tag, a layer, more components or more children.
+  if (auto ps = j.find("patches"); ps != j.end()) {
+    if (!ps->is_array()) {
+      errors.Add(file, Join(path, "patches"), "expected a list");
+    } else {
+      for (size_t i = 0; i < ps->size(); ++i) {
+        const auto& patch = (*ps)[i];
+        std::string ppath = Join(path, "patches[" + std::to_string(i) + "]");
+        auto at = patch.is_object() ? patch.find("path") : patch.end();
+        if (at == patch.end() || !at->is_string()) {
+          errors.Add(file, ppath, "expected an object with a \"path\"");
+          continue;
+        }
+        TemplateNode* target = FindNodePath(node, at->get<std::string>());
+        if (!target) {
+          errors.Add(file, Join(ppath, "path"), "'" + at->get<std::string>() + "' names no object of the tree");
+          continue;
+        }
+        nlohmann::json body = patch;
+        body.erase("path");
+        body["name"] = target->name;
+        TemplateNode added = ParseTemplateNode(body, file, ppath, errors, loadTemplate, registry);
+        if (patch.contains("tag")) target->tag = added.tag;
+        if (patch.contains("layer")) target->layer = added.layer;
+        if (patch.contains("active")) target->active = added.active;
+        for (auto& c : added.components) target->components.push_back(std::move(c));
+        for (auto& c : added.children) target->children.push_back(std::move(c));
+      }
     }
   }
   return node;

@@ -11,7 +11,9 @@
 //     "children": [ ...nodes... ] }
 // A node may instead stand for another template, { "template": "props/Barrel", ... }, or for a
 // builder's output, { "builder": "VoxelHumanoid", "params": {...}, ... }; the other keys then
-// override the name, tag, layer, pose and add components and children.
+// override the name, tag, layer, pose and add components and children. "patches" reach further in:
+//   "patches": [ { "path": "Puppet/Hips/Chest/Head", "tag": "Enemy", "components": [ ... ] } ]
+// gives a descendant of the nested tree a tag, a layer, an active flag, components or children.
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>

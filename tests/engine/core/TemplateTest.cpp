@@ -8,6 +8,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Dump.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 
@@ -256,6 +257,39 @@ TEST_F(ContentFixture, BuildersMakeTemplatesFromParameters) {
   LogCapture log;
   EXPECT_FALSE(res.LoadTemplate("props/Broken"));
   EXPECT_TRUE(log.Contains("props/Broken.json: params.count: expected a count above zero"));
+}
+
+TEST_F(ContentFixture, PatchesReachIntoANestedTreeAndNameTheirFaults) {
+  TemplateBuilders::Add("Pillar", [](const nlohmann::json&, const std::string&, const std::string&, ContentErrors&) {
+    TemplateNode root;
+    root.name = "Pillar";
+    root.AddChild("Base").AddChild("Top");
+    return root;
+  });
+  Write("props/Marked", R"({ "builder": "Pillar", "patches": [
+      { "path": "Base/Top", "tag": "Reactor", "layer": "Enemy", "components": [ { "type": "Walker", "speed": 4 } ],
+        "children": [ { "name": "Lamp" } ] } ] })");
+  Write("props/Lost", R"({ "builder": "Pillar", "patches": [ { "path": "Base/Nowhere", "tag": "Reactor" } ] })");
+  Write("props/BadPatch", R"({ "builder": "Pillar", "patches": [ { "path": "Base", "components": [ { "type": "Walker", "speed": "fast" } ] } ] })");
+  Resources res(dir);
+  Engine engine;
+  auto t = res.LoadTemplate("props/Marked");
+  ASSERT_TRUE(t);
+  SceneObject& pillar = t->Instantiate(engine);
+  Transform* top = pillar.GetTransform().Find("Base/Top");
+  ASSERT_NE(top, nullptr);
+  EXPECT_EQ(top->Object().Tag(), "Reactor");
+  EXPECT_EQ(top->Object().Layer(), Layers::Enemy);
+  ASSERT_NE(top->Object().GetComponent<Walker>(), nullptr);
+  EXPECT_FLOAT_EQ(top->Object().GetComponent<Walker>()->speed, 4);
+  EXPECT_NE(top->Find("Lamp"), nullptr);
+  EXPECT_EQ(pillar.GetTransform().Find("Base")->Object().Tag(), "Untagged") << "only the named object changes";
+
+  LogCapture log;
+  EXPECT_FALSE(res.LoadTemplate("props/Lost"));
+  EXPECT_TRUE(log.Contains("props/Lost.json: patches[0].path: 'Base/Nowhere' names no object of the tree"));
+  EXPECT_FALSE(res.LoadTemplate("props/BadPatch"));
+  EXPECT_TRUE(log.Contains("props/BadPatch.json: patches[0].components[0].speed"));
 }
 
 TEST_F(ContentFixture, ADumpReadsBackAsTheSameTree) {
