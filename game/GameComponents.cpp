@@ -1,6 +1,15 @@
 #include "game/GameComponents.h"
 
 #include "engine/core/ComponentRegistry.h"
+#include "game/enemies/AnimationForwardUc.h"
+#include "game/enemies/BodyColliderUc.h"
+#include "game/enemies/CustomReactorUc.h"
+#include "game/enemies/EnemyUc.h"
+#include "game/enemies/PuppetAnimation.h"
+#include "game/enemies/PuppetControllerUc.h"
+#include "game/props/AreaDestroyerUc.h"
+#include "game/props/BeautifulDestroyer.h"
+#include "game/props/GroundUc.h"
 #include "game/level/EcsStartup.h"
 #include "game/level/GInvoke.h"
 #include "game/level/LevelData.h"
@@ -12,7 +21,10 @@
 #include "game/player/GunUc.h"
 #include "game/player/ShotgunParticleUc.h"
 #include "game/player/StartButtonUc.h"
+#include "game/screens/CoinPoolUc.h"
+#include "game/screens/CoinUc.h"
 #include "game/screens/EmitterUc.h"
+#include "game/screens/PerfectHit.h"
 #include "game/services/AnalyticsManager.h"
 #include "game/services/CameraShake.h"
 #include "game/services/SoundManager.h"
@@ -33,10 +45,22 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.Add<ShotgunParticleUc>();
   registry.Add<StartButtonUc>();
   registry.Add<EmitterUc>();
+  registry.Add<CoinPoolUc>();
+  registry.Add<CoinUc>();
   registry.Add<AnalyticsManager>();
   registry.Add<SoundManager>();
   registry.Add<TremblingManager>();
   registry.Add<CameraShake>();
+  registry.Add<EnemyUc>();
+  registry.Add<AnimationForwardUc>();
+  registry.Add<PuppetAnimation>();
+  registry.Add<BodyColliderUc>();
+  registry.Add<PuppetControllerUc>();
+  registry.Add<CustomReactorUc>();
+  registry.Add<PerfectHit>();
+  registry.Add<AreaDestroyerUc>();
+  registry.Add<GroundUc>();
+  registry.Add<BeautifulDestroyer>();
 }
 
 }  // namespace shardshot

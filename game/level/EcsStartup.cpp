@@ -6,6 +6,7 @@
 #include "engine/core/Time.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
+#include "game/enemies/CreateEnemySystem.h"
 #include "game/level/LevelManager.h"
 #include "game/player/AimSystem.h"
 #include "game/player/CameraSystem.h"
@@ -92,6 +93,7 @@ void EcsStartup::Start() {
   _systems->Add(std::make_unique<TouchSystem>());
   _systems->Add(std::make_unique<AimSystem>());
   _gunSystem = &_systems->Add(std::make_unique<GunSystem>());
+  _systems->Add(std::make_unique<CreateEnemySystem>());
   auto& camera = _systems->Add(std::make_unique<CameraSystem>());
   camera._stillAlive = -1;
   camera._nextTime = 1.0f;

@@ -21,6 +21,7 @@
 #include "game/player/AimSystem.h"
 #include "game/player/BulletUc.h"
 #include "game/player/GunUc.h"
+#include "game/player/ShotResolution.h"
 #include "game/screens/EmitterUc.h"
 #include "game/screens/GunManager.h"
 #include "game/services/SoundManager.h"
@@ -54,6 +55,7 @@ void GunSystem::Inject(Injector& in) {
 }
 
 void GunSystem::Init() {
+  if (!_resolveShot) _resolveShot = [this](const ShotHit& shot) { ShotResolution::Resolve(*this, shot); };
   _emitterUc->spawnGun.AddListener(_emitterUc->Life(), [this] { SpawnGun(false); });
   _emitterUc->spawnGunAndStart.AddListener(_emitterUc->Life(), [this] { SpawnGunAndStart(); });
   GEventPool::AddListener<AchievementEvents::PauseEvent>(*_emitterUc, [this](const auto&) { _pause = true; });
@@ -204,7 +206,7 @@ void GunSystem::Fire(Entity gunEntity, TouchComponent& t) {
   auto hit = Physics::Raycast(ray.origin, ray.direction, AimDistance, _shootData->shootMask.bits);
   if (hit) {
     float distance = glm::distance(gunTransform.Position(), hit->object->GetTransform().Position());
-    ShotHit shot{hit->object->GetRef(), *hit, ray, distance};
+    ShotHit shot{hit->object->GetRef(), *hit, ray, distance, MakeRef(u), MakeRef(bullet)};
     ScheduleResolution(shot, _physicShoot && _gameStarted ? distance / BulletTravelSpeed : 0);
     if (_preGameStarted) {
       if (u) PreGameStart(*u);

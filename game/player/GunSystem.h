@@ -34,7 +34,7 @@ class GunSystem : public System {
   /// Starts the level from the HUD or the start button: the next shot starts play.
   void SpawnGunAndStart();
 
-  /// Where a shot's hit goes when its delay has passed.
+  /// Where a shot's hit goes when its delay has passed: the shot resolution unless replaced.
   std::function<void(const ShotHit&)> _resolveShot;
 
   EmitterUc* _emitterUc = nullptr;

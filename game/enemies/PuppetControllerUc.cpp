@@ -1,0 +1,71 @@
+#include "game/enemies/PuppetControllerUc.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Fields.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace shardshot {
+
+namespace {
+constexpr float TorqueFactor = 0.5f;
+constexpr float ForceFactor = 0.9f;
+constexpr float BodyMass = 1;
+constexpr float BodyAngularDrag = 0.2f;
+}  // namespace
+
+void PuppetControllerUc::Describe(Fields& f) {
+  f("returnRotationSpeed", returnRotationSpeed);
+  f("returnYPositionSpeed", returnYPositionSpeed);
+}
+
+void PuppetControllerUc::Start() { CacheStart(); }
+
+void PuppetControllerUc::CacheStart() {
+  if (_cached) return;
+  _cached = true;
+  if (SceneObject* p = Object().GetEngine().FindWithTag("Player")) _playerTransform = p->GetTransformRef();
+  for (Rigidbody* body : Object().GetComponentsInChildren<Rigidbody>(true)) _allRigidbodies.push_back(MakeRef(body));
+  _mainRigidbody = MakeRef(GetComponent<Rigidbody>());
+  _startRotation = GetTransform().Rotation();
+  _startPosY = GetTransform().Position().y;
+  if (_mainRigidbody) _mainRigidbody->SetFreezeRotation(true);
+  for (const Ref<Rigidbody>& body : _allRigidbodies) {
+    body->SetMass(BodyMass);
+    body->SetAngularDrag(BodyAngularDrag);
+  }
+}
+
+void PuppetControllerUc::OnPuppet(const Vec3& ragdollForce, const Vec3& ragdollTorque, float fallDuration) {
+  CacheStart();
+  _fallDuration = fallDuration;
+  if (_mainRigidbody) {
+    _mainRigidbody->SetFreezeRotation(false);
+    _mainRigidbody->AddTorque(_startRotation * ragdollTorque * TorqueFactor, ForceMode::VelocityChange);
+    _mainRigidbody->AddForce(_startRotation * ragdollForce * ForceFactor, ForceMode::VelocityChange);
+  }
+  _standingUp = false;
+  StopRoutine(OffPuppetRoutine);
+  StartRoutine(OffPuppetRoutine, OffPuppet());
+}
+
+bool PuppetControllerUc::NeedsToStand() const {
+  const Transform& t = GetTransform();
+  return t.Position().y <= _startPosY || t.Rotation() != _startRotation;
+}
+
+Routine PuppetControllerUc::OffPuppet() {
+  co_await Wait::Seconds(_fallDuration);
+  _standingUp = true;
+  if (_mainRigidbody) _mainRigidbody->SetFreezeRotation(true);
+  Transform& t = GetTransform();
+  while (NeedsToStand()) {
+    float dt = Time::Get().deltaTime;
+    t.SetRotation(math::RotateTowards(t.Rotation(), _startRotation, returnRotationSpeed * dt));
+    Vec3 p = t.Position();
+    t.SetPosition(math::MoveTowards(p, Vec3(p.x, _startPosY, p.z), returnYPositionSpeed * dt));
+    co_await Wait::NextFrame();
+  }
+  _standingUp = false;
+}
+
+}  // namespace shardshot

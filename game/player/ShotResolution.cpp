@@ -1,0 +1,92 @@
+#include "game/player/ShotResolution.h"
+
+#include <string>
+
+#include "engine/anim/AnimController.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "game/economy/UpgradeManager.h"
+#include "game/enemies/BodyColliderUc.h"
+#include "game/level/GEventPool.h"
+#include "game/level/GInvoke.h"
+#include "game/level/GameEvents.h"
+#include "game/player/BulletUc.h"
+#include "game/player/GunSystem.h"
+#include "game/player/GunUc.h"
+#include "game/player/StartButtonUc.h"
+#include "game/services/SoundManager.h"
+
+namespace shardshot {
+
+void ShotResolution::Resolve(GunSystem& guns, const ShotHit& shot) {
+  SceneObject* target = shot.hitObject.Get();
+  if (!target) return;  // destroyed since the shot
+  const std::string& tag = target->Tag();
+  if (tag.empty()) return;
+
+  if (tag == "Hostage") {
+    guns._world->NewEntityWith(HostageKillEvent{});
+  } else if (tag == "StartButton") {
+    if (!guns._gameStarted) StartByShooting(guns, shot);
+  } else if (!guns._gameStarted) {
+    return;  // before play starts only the start button and hostages react
+  } else if (tag == "Enemy") {
+    if (guns._queueShoot) {
+      // Queue guns chip single pieces through the smart colliders, which come with their own
+      // issue; until then such a hit has no receiver.
+      Log::Error("Shot at '{}' with a queue gun: no smart body collider takes it", target->Name());
+      return;
+    }
+    BodyColliderUc* part = target->GetComponent<BodyColliderUc>();
+    if (!part) {
+      Log::Error("Shot at '{}': an enemy part without a BodyColliderUc", target->Name());
+      return;
+    }
+    part->Destroy(UpgradeManager::GetDamage(guns._currentGun.gunName), BodyColliderUc::DamageAnimationType::Default);
+  } else if (tag == "Chain") {
+    if (shot.distance < ChainReach) target->SendMessage("Destroy");
+  } else if (tag == "Barrel" || tag == "Box" || tag == "Stone" || tag == "Key" || tag == "Reactor") {
+    target->SendMessage("Destroy");
+  }
+}
+
+void ShotResolution::StartByShooting(GunSystem& guns, const ShotHit& shot) {
+  GunUc* gun = shot.gun.Get();
+  if (!gun) return;
+  Engine& engine = gun->Object().GetEngine();
+  const bool travelling = guns._physicShoot;
+  const float travel = shot.distance / GunSystem::BulletTravelSpeed;
+  if (auto t = Resources::Current().Load(guns._currentGun.bulletTemplate); t && gun->shootPoint) {
+    SceneObject& b = t->Instantiate(engine, gun->shootPoint->Position(), gun->shootPoint->Rotation());
+    if (auto* bullet = b.GetComponent<BulletUc>()) {
+      bullet->SetTarget(glm::normalize(shot.hit.point - bullet->GetTransform().Position()));
+      if (travelling) bullet->Destroy(travel);
+    }
+  }
+  if (gun->animator) gun->animator->SetTrigger(GunSystem::Shoot);
+  ++guns._currentShoot;
+  SoundManager::Instance().PlayShot();
+  GunSystem* system = &guns;
+  GInvoke::Delay(*gun, [system, shot] { StartStep(*system, shot); }, travelling ? travel : 0);
+  if (!guns._startAchievement) {
+    GEventPool::SendMessage(AchievementEvents::StartAchievementEvent{guns._queueShoot});
+    guns._startAchievement = true;
+  }
+  guns._gameStarted = true;
+}
+
+void ShotResolution::StartStep(GunSystem& guns, const ShotHit& shot) {
+  if (SceneObject* target = shot.hitObject.Get()) {
+    StartButtonUc* button = target->GetComponent<StartButtonUc>();
+    if (!button) {
+      Log::Error("Shot at '{}': a start button without a StartButtonUc", target->Name());
+      return;
+    }
+    button->Destroy();
+  }
+  for (Entity e : guns._shopFilter) guns._world->DelEntity(e);
+  guns._world->NewEntityWith(ContinueEvent{});
+}
+
+}  // namespace shardshot

@@ -1,0 +1,48 @@
+#include "game/props/AreaDestroyerUc.h"
+
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "game/enemies/SmartBodyPart.h"
+
+namespace shardshot {
+
+namespace {
+// Boxes are props of their own folder; the blast only needs their "Destroy" operation.
+Component* FindBox(const SceneObject& object) {
+  for (const auto& c : object.Components())
+    if (!c->IsDestroyed() && std::string_view(c->TypeName()) == "BoxUc") return c.get();
+  return nullptr;
+}
+}  // namespace
+
+void AreaDestroyerUc::Destroy(const Vec3& position, float radius, int damage,
+                              BodyColliderUc::DamageAnimationType damageAnimationType) {
+  std::vector<Ref<Collider>> found;
+  for (Collider* c : Physics::OverlapSphere(position, radius, Layers::All, MaxColliders)) found.push_back(MakeRef(c));
+  // A hit can remove later colliders of the list (a dying enemy drops all its parts): skip those.
+  for (const Ref<Collider>& ref : found) {
+    Collider* collider = ref.Get();
+    if (!collider) continue;
+    SceneObject& target = collider->Object();
+    if (auto* part = target.GetComponent<BodyColliderUc>()) {
+      part->Destroy(damage, damageAnimationType);
+    } else if (auto* smart = target.GetComponent<SmartBodyPart>()) {
+      smart->Destroy(damage, damageAnimationType);
+    } else if (Component* box = FindBox(target)) {
+      box->Receive("Destroy", {});
+    }
+  }
+  Object().GetEngine().Destroy(Object());
+}
+
+void AreaDestroyerUc::Blast(Engine& engine, const Vec3& position, float radius, int damage,
+                            BodyColliderUc::DamageAnimationType damageAnimationType) {
+  SceneObject& object = engine.CreateObject(std::string(ObjectName));
+  object.GetTransform().SetPosition(position);
+  object.AddComponent<AreaDestroyerUc>().Destroy(position, radius, damage, damageAnimationType);
+}
+
+}  // namespace shardshot

@@ -1,0 +1,29 @@
+#include "game/screens/PerfectHit.h"
+
+#include <string>
+
+#include "engine/core/Fields.h"
+#include "engine/ui/Text.h"
+#include "game/level/GEventPool.h"
+#include "game/level/GameEvents.h"
+
+namespace shardshot {
+
+void PerfectHit::Describe(Fields& f) {
+  f("hitText", hitText);
+  f("textAnimator", textAnimator);
+  f("imageAnimator", imageAnimator);
+}
+
+void PerfectHit::Animate(bool headshot) {
+  if (hitText) hitText->SetText(std::string(headshot ? HeadshotText : PerfectShotText));
+  if (headshot) {
+    GEventPool::SendMessage(AchievementEvents::HeadshotEvent{});
+  } else {
+    GEventPool::SendMessage(AchievementEvents::PerfectShotEvent{});
+  }
+  if (textAnimator) textAnimator->SetTrigger(ShowKey);
+  if (imageAnimator) imageAnimator->SetTrigger(ShowKey);
+}
+
+}  // namespace shardshot

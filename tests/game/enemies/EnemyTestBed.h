@@ -1,0 +1,104 @@
+#pragma once
+// Small enemies built in code inside the booted test level, far from the level's own enemies:
+// a root with an EnemyUc and the "Enemy" animation controller, and body parts whose pieces hang
+// under "Layer_<n>" children the way the voxel builder lays them out.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/anim/AnimController.h"
+#include "engine/anim/SkinnedMeshRenderer.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/MeshHolder.h"
+#include "engine/render/Primitives.h"
+#include "game/enemies/BodyColliderUc.h"
+#include "game/enemies/EnemyUc.h"
+#include "game/level/GEventPool.h"
+#include "game/level/GameEvents.h"
+#include "game/level/LevelManager.h"
+#include "game/services/AnalyticsManager.h"
+#include "game/services/SoundManager.h"
+#include "tests/game/fixture/LevelFixture.h"
+
+namespace shardshot {
+
+class EnemyTestBed : public LevelFixture {
+ protected:
+  void SetUp() override {
+    StartLevel();
+    // The three-shot rule would end most multi-hit cases early; its own test switches it on.
+    AnalyticsManager::Instance()._threeShotsState = ThreeShotsState::No;
+    SoundManager::Instance().debug = true;
+    Time::Get().timeScale = 1;
+  }
+
+  /// An inactive enemy root at `position`; call Activate once its parts are added.
+  EnemyUc& MakeEnemy(const Vec3& position, bool animated = true) {
+    SceneObject& root = engine->CreateObject("TestEnemy");
+    root.SetActive(false);
+    root.GetTransform().SetPosition(position);
+    EnemyUc& enemy = root.AddComponent<EnemyUc>();
+    enemy.explosionTemplate = TemplateRef{"effects/Boom"};
+    if (animated) {
+      SceneObject& model = engine->CreateObject("Model", &root.GetTransform());
+      model.AddComponent<AnimController>().controller = "Enemy";
+    }
+    return enemy;
+  }
+
+  /// A body part under `parent` with `layerCount` layers of `piecesPerLayer` pieces.
+  BodyColliderUc& AddPart(Transform& parent, const std::string& name, int layerCount, int layerHealth,
+                          const Vec3& localPosition = Vec3(0, 1, 0), int piecesPerLayer = 2) {
+    SceneObject& part = engine->CreateObject(name, &parent);
+    part.GetTransform().SetLocalPosition(localPosition);
+    part.AddComponent<CapsuleCollider>();
+    for (int n = 0; n < layerCount; ++n) {
+      SceneObject& layer = engine->CreateObject("Layer_" + std::to_string(n), &part.GetTransform());
+      for (int p = 0; p < piecesPerLayer; ++p) {
+        SceneObject& piece = engine->CreateObject("Piece", &layer.GetTransform());
+        piece.GetTransform().SetLocalPosition(Vec3(0.1f * p, 0.1f * n, 0));
+        piece.AddComponent<SkinnedMeshRenderer>().SetSharedMesh(Primitives::Cube());
+      }
+    }
+    BodyColliderUc& collider = part.AddComponent<BodyColliderUc>();
+    collider.layerHealth = layerHealth;
+    collider.beautifulDestroy = false;
+    return collider;
+  }
+
+  /// Switches the enemy on and runs a frame so that everything has started.
+  void Activate(EnemyUc& enemy) {
+    enemy.Object().SetActive(true);
+    Step();
+  }
+
+  /// Objects named `name` alive now.
+  int CountObjects(const std::string& name) const {
+    int n = 0;
+    for (SceneObject* o : engine->Objects())
+      if (o->Name() == name && !o->IsDestroyed()) ++n;
+    return n;
+  }
+
+  /// Frames for `seconds` of real (and, at scale 1, game) time.
+  static int Frames(float seconds) { return static_cast<int>(seconds * 60.0f + 0.5f); }
+};
+
+/// Counts the achievement banners' events.
+struct BannerEvents {
+  std::shared_ptr<int> headshots = std::make_shared<int>(0);
+  std::shared_ptr<int> perfectShots = std::make_shared<int>(0);
+  BannerEvents() {
+    GEventPool::AddListener<AchievementEvents::HeadshotEvent>([h = headshots](const auto&) { ++*h; });
+    GEventPool::AddListener<AchievementEvents::PerfectShotEvent>([p = perfectShots](const auto&) { ++*p; });
+  }
+  int Headshots() const { return *headshots; }
+  int PerfectShots() const { return *perfectShots; }
+};
+
+}  // namespace shardshot

@@ -1,0 +1,202 @@
+#include "engine/anim/RagdollPuppet.h"
+#include "engine/core/Engine.h"
+#include "engine/physics/BoxCollider.h"
+#include "game/enemies/CustomReactorUc.h"
+#include "game/enemies/PuppetControllerUc.h"
+#include "game/enemies/SmartBodyPart.h"
+#include "tests/game/enemies/EnemyTestBed.h"
+
+namespace shardshot {
+namespace {
+
+using Damage = BodyColliderUc::DamageAnimationType;
+using Anim = BodyColliderUc::AnimationType;
+
+// Stands in for the queue-fire damage model: records the break and hands back its enemy.
+class FakeSmartPart : public Component, public SmartBodyPart {
+  SHARDSHOT_COMPONENT(FakeSmartPart)
+ public:
+  EnemyUc* ExplosionReactor() override {
+    ++broken;
+    return GetComponentInParent<EnemyUc>();
+  }
+  void Destroy(int, BodyColliderUc::DamageAnimationType) override {}
+  int broken = 0;
+};
+
+class PuppetAndReactorTest : public EnemyTestBed {
+ protected:
+  // A ragdoll enemy: a floating root body with a puppet and the puppet controller.
+  EnemyUc& MakeRagdoll(const Vec3& position) {
+    EnemyUc& enemy = MakeEnemy(position);
+    SceneObject& root = enemy.Object();
+    root.AddComponent<BoxCollider>(Vec3(0, 1, 0), Vec3(0.4f, 1.8f, 0.4f));
+    root.AddComponent<Rigidbody>().SetUseGravity(false);
+    enemy.puppet = MakeRef(&root.AddComponent<RagdollPuppet>());
+    root.AddComponent<PuppetControllerUc>();
+    return enemy;
+  }
+};
+
+TEST_F(PuppetAndReactorTest, StandUpStartsOneFallAfterTheLastHit) {
+  struct Case {
+    const char* name;
+    Vec3 force, torque;
+  };
+  float x = 0;
+  for (const Case& c : {Case{"push", {0, 2, -0.2f}, {-2.5f, 0, 0}}, Case{"zero push", {0, 0, 0}, {0, 0, 0}}}) {
+    SCOPED_TRACE(c.name);
+    EnemyUc& enemy = MakeRagdoll({x += 4, 0, 40});
+    Activate(enemy);
+    auto& puppet = *enemy.GetComponent<PuppetControllerUc>();
+    EXPECT_TRUE(enemy.GetComponent<Rigidbody>()->FreezeRotationX()) << "upright until hit";
+    puppet.OnPuppet(c.force, c.torque, 1.5f);
+    EXPECT_FALSE(enemy.GetComponent<Rigidbody>()->FreezeRotationX());
+    Step(Frames(0.5f));
+    puppet.OnPuppet(c.force, c.torque, 1.5f);
+    int frames = 0;
+    while (!puppet.StandingUp() && frames < 400) {
+      Step();
+      ++frames;
+    }
+    EXPECT_NEAR(frames, Frames(1.5f), 2) << "counted from the second hit";
+    EXPECT_TRUE(enemy.GetComponent<Rigidbody>()->FreezeRotationX());
+  }
+}
+
+TEST_F(PuppetAndReactorTest, StandUpReturnsTheRootUprightToItsStartHeight) {
+  EnemyUc& enemy = MakeRagdoll({20, 0, 40});
+  Activate(enemy);
+  auto& puppet = *enemy.GetComponent<PuppetControllerUc>();
+  enemy.GetTransform().SetPosition({20, -0.5f, 40});
+  enemy.GetTransform().SetRotation(math::Euler(30, 0, 0));
+  puppet.OnPuppet({0, 0, 0}, {0, 0, 0}, 0.1f);
+  Step(Frames(1.0f));
+  EXPECT_NEAR(enemy.GetTransform().Position().y, 0, 0.02f);
+  EXPECT_LT(math::Angle(enemy.GetTransform().Rotation(), puppet.StartRotation()), 0.1f);
+}
+
+TEST_F(PuppetAndReactorTest, CrawlingOrFallingEnemiesGetTheirTriggerButNoKnockBack) {
+  struct Case {
+    const char* state;
+    bool knockBack;
+  };
+  float x = 0;
+  for (Case c : {Case{"Walk", true}, Case{"Crawl", false}, Case{"Falling", false}}) {
+    SCOPED_TRACE(c.state);
+    AnalyticsManager::Instance()._ragdollState = RagdollState::Yes;
+    EnemyUc& enemy = MakeRagdoll({x += 4, 0, 40});
+    BodyColliderUc& legs = AddPart(enemy.GetTransform(), "Legs", 3, 50, {0, 0.5f, 0});
+    legs.animationType = Anim::LegsKick;
+    Activate(enemy);
+    ASSERT_TRUE(enemy.IsPuppet());
+    enemy.GetAnimator()->Play(c.state);
+    legs.Destroy(30, Damage::Default);
+    EXPECT_TRUE(enemy.GetAnimator()->IsTriggerSet(BodyColliderUc::LegsKickKey) ||
+                enemy.GetAnimator()->IsInState("LegsKick"));
+    EXPECT_EQ(enemy.GetComponent<PuppetControllerUc>()->IsRoutineRunning(PuppetControllerUc::OffPuppetRoutine),
+              c.knockBack);
+  }
+}
+
+TEST_F(PuppetAndReactorTest, JamStateStiffensThePuppetAndNoRagdollMakesItKinematic) {
+  AnalyticsManager::Instance()._jamState = JamState::Yes;
+  EnemyUc& stiff = MakeRagdoll({20, 0, 40});
+  Activate(stiff);
+  EXPECT_EQ(stiff.puppet->muscleSpring, 15);
+  EXPECT_EQ(stiff.puppet->muscleDamper, 0);
+  AnalyticsManager::Instance()._ragdollState = RagdollState::No;
+  EnemyUc& plain = MakeRagdoll({24, 0, 40});
+  Activate(plain);
+  EXPECT_FALSE(plain.IsPuppet());
+  EXPECT_EQ(plain.puppet->Mode(), PuppetMode::Kinematic);
+}
+
+class CustomReactorTest : public PuppetAndReactorTest {
+ protected:
+  void Build(Anim type, bool queuePart, float x) {
+    smart = nullptr;
+    enemy = &MakeEnemy({x, 0, 40});
+    enemy->stayPut = true;
+    part = &AddPart(enemy->GetTransform(), "Head", 2, 50, {0, 1.7f, 0});
+    part->animationType = type;
+    if (queuePart) smart = &part->Object().AddComponent<FakeSmartPart>();
+    SceneObject& core = engine->CreateObject("Core", &part->GetTransform());
+    core.AddComponent<BoxCollider>(Vec3(0), Vec3(0.1f)).SetEnabled(false);
+    reactor = &core.AddComponent<CustomReactorUc>();
+    reactor->bodyCollider = part->Object().GetRef();
+    Activate(*enemy);
+    if (queuePart) enemy->SetGunTypeMode(true);
+    log.Clear();
+  }
+  EnemyUc* enemy = nullptr;
+  BodyColliderUc* part = nullptr;
+  FakeSmartPart* smart = nullptr;
+  CustomReactorUc* reactor = nullptr;
+};
+
+TEST_F(CustomReactorTest, ArmsItselfAsThePartsReactor) {
+  Build(Anim::HeadKick, false, 20);
+  EXPECT_TRUE(reactor->Armed());
+  EXPECT_EQ(reactor->Object().Tag(), "Reactor");
+  EXPECT_EQ(part->reactor.Get(), &reactor->Object());
+  EXPECT_TRUE(reactor->GetComponent<BoxCollider>()->Enabled());
+}
+
+TEST_F(CustomReactorTest, DestroysThePartInEachMode) {
+  struct Case {
+    const char* name;
+    bool queuePart, integrated, fullDestroy;
+    int headshots;     // the reactor's banner, plus the part's own in ordinary mode
+    bool partRemoved;  // the layered part lost everything
+    bool enemyDead;
+    int booms;
+    int smartBreaks;  // the reactor's break, and the death's break of every queue-fire part
+  };
+  const std::vector<Case> cases = {
+      {"ordinary", false, false, false, 2, true, false, 1, 0},
+      {"integrated", false, true, false, 1, false, false, 0, 0},
+      {"queue fire", true, false, false, 1, false, false, 1, 1},
+      {"queue fire, full destroy", true, false, true, 1, false, true, 1, 2},
+  };
+  float x = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Build(Anim::HeadKick, c.queuePart, x += 5);
+    reactor->integrated = c.integrated;
+    reactor->fullDestroy = c.fullDestroy;
+    Ref<SceneObject> core = reactor->Object().GetRef();
+    BannerEvents banner;
+    int boomsBefore = CountObjects("Boom");
+
+    EXPECT_EQ(core->SendMessage("Destroy"), 1) << "the shot resolution calls it by name";
+    EXPECT_EQ(banner.Headshots(), c.headshots);
+    EXPECT_EQ(banner.PerfectShots(), 0);
+    EXPECT_GE(log.Count("SOUND MANAGER: Play Kill"), 1);
+    EXPECT_EQ(part->Removed(), c.partRemoved);
+    if (!c.partRemoved && !c.enemyDead) EXPECT_EQ(part->Health(), 100) << "the part keeps its health";
+    EXPECT_EQ(enemy->GetDead(), c.enemyDead);
+    if (c.queuePart) EXPECT_EQ(smart->broken, c.smartBreaks);
+    EXPECT_EQ(CountObjects("Boom") - boomsBefore, c.booms);
+    Step();
+    EXPECT_FALSE(core.IsAlive()) << "the reactor removes itself";
+    Step(Frames(0.3f));
+    EXPECT_FLOAT_EQ(Time::Get().timeScale, 0.4f);
+    Step(Frames(0.4f));
+    EXPECT_FLOAT_EQ(Time::Get().timeScale, 1.0f);
+  }
+}
+
+TEST_F(CustomReactorTest, WithoutABodyPartTheReactorDoesNotArm) {
+  SceneObject& core = engine->CreateObject("Core");
+  core.SetActive(false);
+  auto& lonely = core.AddComponent<CustomReactorUc>();
+  lonely.bodyCollider = engine->CreateObject("NotAPart").GetRef();
+  core.SetActive(true);
+  Step();
+  EXPECT_FALSE(lonely.Armed());
+  EXPECT_TRUE(log.Contains("has no BodyColliderUc"));
+}
+
+}  // namespace
+}  // namespace shardshot
