@@ -21,6 +21,8 @@
 #include "engine/device/ScriptedPointer.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screenshot.h"
+#include "game/enemies/BodyColliderUc.h"
+#include "game/enemies/EnemyUc.h"
 #include "game/player/BulletUc.h"
 #include "game/player/GunUc.h"
 #include "game/player/StartButtonUc.h"
@@ -90,6 +92,66 @@ TEST(StartShot, TouchingTheStartButtonEquipsTheStarterGunWhichFiresWithItsFeedba
   ASSERT_TRUE(picture);
   EXPECT_EQ(picture->width, 720);
   EXPECT_EQ(picture->height, 1280);
+  engine.Shutdown();
+}
+
+TEST(StartShot, ShotsAtTheFirstEnemyChipItsBodyParts) {
+  RegisterGameTypes();
+  fs::path out = fs::path(SHARDSHOT_BINARY_DIR) / "screenshots";
+  fs::create_directories(out);
+  AppOptions options;
+  options.headless = true;
+  options.screenshotPath = (out / "enemy-hit.png").string();
+  PrefsStore prefs(":memory:");
+  Resources resources(SHARDSHOT_SOURCE_DIR "/content");
+  Engine engine;
+  engine.SetPrefs(&prefs);
+  AppDisplay display;
+  ASSERT_TRUE(StartGame(engine, options, display, resources));
+  auto finger = std::make_shared<ScriptedPointer>();
+  engine.GetModule<DeviceModule>()->AddPointerSource(finger);
+  auto idle = [&] {
+    while (!finger->Idle()) engine.Step();
+  };
+  engine.LoadSceneNow("Level");
+  engine.RunFrames(2);
+  StartButtonUc* button = engine.FindObjectOfType<StartButtonUc>();
+  ASSERT_NE(button, nullptr);
+  finger->Press(Vec2(Camera::Main()->WorldToScreenPoint(button->GetTransform().Position())));
+  finger->Wait(6);
+  finger->Release();
+  finger->Wait(40);
+  idle();
+
+  EnemyUc* enemy = engine.FindObjectOfType<EnemyUc>();
+  ASSERT_NE(enemy, nullptr) << "the first group is out";
+  auto damaged = [&] {
+    int hits = 0;
+    for (BodyColliderUc* part : enemy->Object().GetComponentsInChildren<BodyColliderUc>())
+      hits += part->Health() < part->StartHealth();
+    return hits;
+  };
+  for (int shot = 0; shot < 4 && damaged() == 0; ++shot) {
+    Vec2 chest(Camera::Main()->WorldToScreenPoint(enemy->center->Position()));
+    finger->Press(chest);
+    finger->Wait(3);
+    finger->Release();
+    finger->Wait(45);  // the shot and the gun's return to "Ready"
+    idle();
+  }
+  EXPECT_GT(damaged(), 0) << "a shot through the reticle on the enemy hurt a body part";
+  for (int shot = 0; shot < 5; ++shot) {  // a few more, for the picture
+    Vec2 chest(Camera::Main()->WorldToScreenPoint(enemy->center->Position()));
+    finger->Press(chest + Vec2(0, -40));
+    finger->Wait(3);
+    finger->Release();
+    finger->Wait(45);
+    idle();
+    if (!engine.FindObjectOfType<EnemyUc>()) break;
+    enemy = engine.FindObjectOfType<EnemyUc>();
+  }
+  engine.RunFrames(6);
+  EXPECT_TRUE(display.WriteScreenshot(options));
   engine.Shutdown();
 }
 
