@@ -8,21 +8,18 @@
 #include <optional>
 #include <vector>
 
-#include "engine/core/ComponentRegistry.h"
+#include "app/GameSetup.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/PrefsStore.h"
 #include "engine/core/Resources.h"
 #include "engine/device/DeviceModule.h"
 #include "engine/physics/BoxCollider.h"
-#include "engine/physics/PhysicsComponents.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
-#include "engine/render/RenderModule.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiModule.h"
-#include "game/GameComponents.h"
 #include "game/economy/MoneyManager.h"
 #include "game/screens/CoinPoolUc.h"
 #include "game/screens/CoinUc.h"
@@ -33,25 +30,13 @@ using namespace shardshot;
 
 namespace {
 
-void RegisterTypes() {
-  static const bool done = [] {
-    ComponentRegistry& registry = ComponentRegistry::Global();
-    RegisterPhysicsComponents(registry);
-    RegisterRenderComponents(registry);
-    RegisterUiComponents(registry);
-    RegisterGameComponents(registry);
-    return true;
-  }();
-  (void)done;
-}
-
 // A headless engine with the screen, UI and physics, the shipped HUD, a camera at the origin
 // looking down +z, a ground, the sound manager and the coin pool. The store is declared first so
 // it outlives the engine, which flushes it when it shuts down.
 class Coins : public testing::Test {
  protected:
   Coins() {
-    RegisterTypes();
+    RegisterGameTypes();
     engine = std::make_unique<Engine>();
     engine->SetPrefs(&prefs);
     engine->AddModule(std::make_unique<DeviceModule>(720, 1280));
@@ -185,7 +170,6 @@ TEST_F(Coins, EachCoinPaysOneBetweenTwoAndFourSecondsWithTheKeySound) {
     EXPECT_EQ(int(icons.size()), c.icons);
     for (size_t i = 0; i < icons.size(); ++i) {
       EXPECT_FALSE(icons[i]) << "icon " << i << " is removed on arrival";
-      printf("DBG last %f %f counter %f %f rect %f %f %f %f\n", lastSeen[i].x, lastSeen[i].y, Counter().ScreenRect().Center().x, Counter().ScreenRect().Center().y, Counter().ScreenRect().min.x, Counter().ScreenRect().min.y, Counter().ScreenRect().size.x, Counter().ScreenRect().size.y);
       EXPECT_LT(glm::distance(lastSeen[i], Counter().ScreenRect().Center()), 2.0f)
           << "icon " << i << " was last seen at the money counter";
     }
