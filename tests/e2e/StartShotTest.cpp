@@ -140,17 +140,16 @@ TEST(StartShot, ShotsAtTheFirstEnemyChipItsBodyParts) {
     idle();
   }
   EXPECT_GT(damaged(), 0) << "a shot through the reticle on the enemy hurt a body part";
-  for (int shot = 0; shot < 5; ++shot) {  // a few more, for the picture
-    Vec2 chest(Camera::Main()->WorldToScreenPoint(enemy->center->Position()));
-    finger->Press(chest + Vec2(0, -40));
+  for (int shot = 0; shot < 2; ++shot) {  // a couple more, for the picture
+    enemy = engine.FindObjectOfType<EnemyUc>();
+    if (!enemy) break;
+    finger->Press(Vec2(Camera::Main()->WorldToScreenPoint(enemy->center->Position())) + Vec2(0, -30));
     finger->Wait(3);
     finger->Release();
     finger->Wait(45);
     idle();
-    if (!engine.FindObjectOfType<EnemyUc>()) break;
-    enemy = engine.FindObjectOfType<EnemyUc>();
   }
-  engine.RunFrames(6);
+  engine.RunFrames(8);
   EXPECT_TRUE(display.WriteScreenshot(options));
   engine.Shutdown();
 }
