@@ -23,6 +23,8 @@
 #include "engine/render/Screenshot.h"
 #include "game/enemies/BodyColliderUc.h"
 #include "game/enemies/EnemyUc.h"
+#include "game/level/EcsComponents.h"
+#include "game/level/EcsStartup.h"
 #include "game/player/BulletUc.h"
 #include "game/player/GunUc.h"
 #include "game/player/StartButtonUc.h"
@@ -151,6 +153,40 @@ TEST(StartShot, ShotsAtTheFirstEnemyChipItsBodyParts) {
   }
   engine.RunFrames(8);
   EXPECT_TRUE(display.WriteScreenshot(options));
+  engine.Shutdown();
+}
+
+TEST(StartShot, AnEnemyLeftAloneReachesThePlayerAndTheLevelIsLost) {
+  RegisterGameTypes();
+  AppOptions options;
+  options.headless = true;
+  PrefsStore prefs(":memory:");
+  Resources resources(SHARDSHOT_SOURCE_DIR "/content");
+  Engine engine;
+  engine.SetPrefs(&prefs);
+  AppDisplay display;
+  ASSERT_TRUE(StartGame(engine, options, display, resources));
+  auto finger = std::make_shared<ScriptedPointer>();
+  engine.GetModule<DeviceModule>()->AddPointerSource(finger);
+  engine.LoadSceneNow("Level");
+  engine.RunFrames(2);
+  StartButtonUc* button = engine.FindObjectOfType<StartButtonUc>();
+  ASSERT_NE(button, nullptr);
+  finger->Press(Vec2(Camera::Main()->WorldToScreenPoint(button->GetTransform().Position())));
+  finger->Wait(6);
+  finger->Release();
+  World& world = *engine.FindObjectOfType<EcsStartup>()->GetWorld();
+  int frames = 0;
+  while (world.Count<LoseEvent>() == 0 && frames < 120 * 60) {
+    engine.Step();
+    ++frames;
+  }
+  ASSERT_EQ(world.Count<LoseEvent>(), 1u) << "an enemy walked up to the rig";
+  EnemyUc* enemy = engine.FindObjectOfType<EnemyUc>();
+  ASSERT_NE(enemy, nullptr);
+  EXPECT_TRUE(enemy->GetFreeze()) << "the enemy that reached the player stands frozen";
+  engine.RunFrames(30);
+  EXPECT_EQ(world.Count<LoseEvent>(), 1u) << "one lose marker however long it waits";
   engine.Shutdown();
 }
 
