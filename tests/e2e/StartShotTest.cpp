@@ -1,7 +1,7 @@
-// The game as a player first meets it, rendered offscreen from the shipped content: the level
-// scene follows the first scene, touching the 3D start button equips the starter gun, and the
-// next shots fire with their sound, animation, bullet and haptic pulse. The last frame is kept
-// in the build folder (screenshots/start-shot.png) for people to look at.
+// The game as a player meets it, from the shipped content: the level scene follows the first
+// scene, touching the 3D start button equips the starter gun, shots fire with their feedback and
+// chip the first enemy, and an enemy left alone reaches the rig. The pictures are kept in the
+// build folder (screenshots/start-shot.png, screenshots/enemy-hit.png) for people to look at.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,8 +10,6 @@
 #include "app/AppOptions.h"
 #include "app/GameSetup.h"
 #include "engine/anim/AnimController.h"
-#include "engine/audio/AudioModule.h"
-#include "engine/audio/Mixer.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/PrefsStore.h"
@@ -34,53 +32,66 @@ using namespace shardshot;
 
 namespace {
 
-TEST(StartShot, TouchingTheStartButtonEquipsTheStarterGunWhichFiresWithItsFeedback) {
-  RegisterGameTypes();
-  fs::path out = fs::path(SHARDSHOT_BINARY_DIR) / "screenshots";
-  fs::create_directories(out);
-  fs::path db = out / "start-shot.db";
-  fs::remove(db);
-  AppOptions options;
-  options.headless = true;
-  options.screenshotPath = (out / "start-shot.png").string();
-
-  PrefsStore prefs(db);
-  Resources resources(SHARDSHOT_SOURCE_DIR "/content");
-  Engine engine;
-  engine.SetPrefs(&prefs);
-  AppDisplay display;
-  ASSERT_TRUE(StartGame(engine, options, display, resources));
-  auto finger = std::make_shared<ScriptedPointer>();
-  engine.GetModule<DeviceModule>()->AddPointerSource(finger);
-  auto idle = [&] {
+// The executable's own set-up on a fresh store, with a scripted finger. With a picture name the
+// frames are drawn offscreen so the last one can be written.
+class Game : public testing::Test {
+ protected:
+  void Boot(const std::string& picture = "") {
+    RegisterGameTypes();
+    options.headless = true;
+    if (!picture.empty()) {
+      fs::path out = fs::path(SHARDSHOT_BINARY_DIR) / "screenshots";
+      fs::create_directories(out);
+      options.screenshotPath = (out / picture).string();
+    }
+    engine.SetPrefs(&prefs);
+    ASSERT_TRUE(StartGame(engine, options, display, resources));
+    engine.GetModule<DeviceModule>()->AddPointerSource(finger);
+  }
+  void Idle() {
     while (!finger->Idle()) engine.Step();
-  };
+  }
+  // A touch held for `frames`, then the frames after the lift.
+  void Touch(Vec2 at, int frames, int after) {
+    finger->Press(at);
+    finger->Wait(frames);
+    finger->Release();
+    finger->Wait(after);
+    Idle();
+  }
+  Vec2 OnScreen(const Vec3& world) const { return Vec2(Camera::Main()->WorldToScreenPoint(world)); }
+  // A touch of a tenth of a second on the 3D START button; its lift fires the starting shot.
+  void TouchStartButton(int after) {
+    StartButtonUc* button = engine.FindObjectOfType<StartButtonUc>();
+    ASSERT_NE(button, nullptr);
+    Touch(OnScreen(button->GetTransform().Position()), 6, after);
+  }
 
+  // Declared first: the engine flushes the store when it shuts down.
+  PrefsStore prefs{":memory:"};
+  Resources resources{SHARDSHOT_SOURCE_DIR "/content"};
+  Engine engine;
+  AppOptions options;
+  AppDisplay display;
+  std::shared_ptr<ScriptedPointer> finger = std::make_shared<ScriptedPointer>();
+};
+
+TEST_F(Game, TouchingTheStartButtonEquipsTheStarterGunWhichFiresWithItsFeedback) {
+  Boot("start-shot.png");
   for (int i = 0; i < 120 && engine.ActiveSceneName() != "Level"; ++i) engine.Step();
   ASSERT_EQ(engine.ActiveSceneName(), "Level") << "the first scene moves on to the level";
   engine.RunFrames(2);
 
-  StartButtonUc* button = engine.FindObjectOfType<StartButtonUc>();
-  ASSERT_NE(button, nullptr);
-  Vec2 onButton(Camera::Main()->WorldToScreenPoint(button->GetTransform().Position()));
-  finger->Press(onButton);
-  finger->Wait(6);  // a touch of a tenth of a second
-  finger->Release();
-  finger->Wait(2);
-  idle();
+  TouchStartButton(2);
   GunUc* gun = engine.FindObjectOfType<GunUc>();
   ASSERT_NE(gun, nullptr) << "the starter gun is equipped";
-  EXPECT_TRUE(button->GunSpawnedState());
+  EXPECT_TRUE(engine.FindObjectOfType<StartButtonUc>()->GunSpawnedState());
 
-  // The lift of that touch fired the starting shot; the next tap fires a real one.
+  // The lift of that touch fired the starting shot; the next touch fires a real one.
   engine.RunFrames(40);
   LogCapture log;
   int pulses = Haptics::Of(engine).Count(HapticStrength::Heavy);
-  finger->Press(Vec2(360, 560));
-  finger->Wait(4);
-  finger->Release();
-  finger->Wait();
-  idle();
+  Touch(Vec2(360, 560), 4, 1);
   engine.RunFrames(3);
   EXPECT_EQ(log.Count("Shoot"), 1);
   EXPECT_EQ(Haptics::Of(engine).Count(HapticStrength::Heavy), pulses + 1);
@@ -94,36 +105,13 @@ TEST(StartShot, TouchingTheStartButtonEquipsTheStarterGunWhichFiresWithItsFeedba
   ASSERT_TRUE(picture);
   EXPECT_EQ(picture->width, 720);
   EXPECT_EQ(picture->height, 1280);
-  engine.Shutdown();
 }
 
-TEST(StartShot, ShotsAtTheFirstEnemyChipItsBodyParts) {
-  RegisterGameTypes();
-  fs::path out = fs::path(SHARDSHOT_BINARY_DIR) / "screenshots";
-  fs::create_directories(out);
-  AppOptions options;
-  options.headless = true;
-  options.screenshotPath = (out / "enemy-hit.png").string();
-  PrefsStore prefs(":memory:");
-  Resources resources(SHARDSHOT_SOURCE_DIR "/content");
-  Engine engine;
-  engine.SetPrefs(&prefs);
-  AppDisplay display;
-  ASSERT_TRUE(StartGame(engine, options, display, resources));
-  auto finger = std::make_shared<ScriptedPointer>();
-  engine.GetModule<DeviceModule>()->AddPointerSource(finger);
-  auto idle = [&] {
-    while (!finger->Idle()) engine.Step();
-  };
+TEST_F(Game, ShotsAtTheFirstEnemyChipItsBodyParts) {
+  Boot("enemy-hit.png");
   engine.LoadSceneNow("Level");
   engine.RunFrames(2);
-  StartButtonUc* button = engine.FindObjectOfType<StartButtonUc>();
-  ASSERT_NE(button, nullptr);
-  finger->Press(Vec2(Camera::Main()->WorldToScreenPoint(button->GetTransform().Position())));
-  finger->Wait(6);
-  finger->Release();
-  finger->Wait(40);
-  idle();
+  TouchStartButton(40);
 
   EnemyUc* enemy = engine.FindObjectOfType<EnemyUc>();
   ASSERT_NE(enemy, nullptr) << "the first group is out";
@@ -133,61 +121,31 @@ TEST(StartShot, ShotsAtTheFirstEnemyChipItsBodyParts) {
       hits += part->Health() < part->StartHealth();
     return hits;
   };
-  for (int shot = 0; shot < 4 && damaged() == 0; ++shot) {
-    Vec2 chest(Camera::Main()->WorldToScreenPoint(enemy->center->Position()));
-    finger->Press(chest);
-    finger->Wait(3);
-    finger->Release();
-    finger->Wait(45);  // the shot and the gun's return to "Ready"
-    idle();
-  }
+  // Each touch lands on the enemy; the lift fires and the gun comes back to "Ready".
+  for (int shot = 0; shot < 4 && damaged() == 0; ++shot) Touch(OnScreen(enemy->center->Position()), 3, 45);
   EXPECT_GT(damaged(), 0) << "a shot through the reticle on the enemy hurt a body part";
   for (int shot = 0; shot < 2; ++shot) {  // a couple more, for the picture
     enemy = engine.FindObjectOfType<EnemyUc>();
     if (!enemy) break;
-    finger->Press(Vec2(Camera::Main()->WorldToScreenPoint(enemy->center->Position())) + Vec2(0, -30));
-    finger->Wait(3);
-    finger->Release();
-    finger->Wait(45);
-    idle();
+    Touch(OnScreen(enemy->center->Position()) + Vec2(0, -30), 3, 45);
   }
   engine.RunFrames(8);
   EXPECT_TRUE(display.WriteScreenshot(options));
-  engine.Shutdown();
 }
 
-TEST(StartShot, AnEnemyLeftAloneReachesThePlayerAndTheLevelIsLost) {
-  RegisterGameTypes();
-  AppOptions options;
-  options.headless = true;
-  PrefsStore prefs(":memory:");
-  Resources resources(SHARDSHOT_SOURCE_DIR "/content");
-  Engine engine;
-  engine.SetPrefs(&prefs);
-  AppDisplay display;
-  ASSERT_TRUE(StartGame(engine, options, display, resources));
-  auto finger = std::make_shared<ScriptedPointer>();
-  engine.GetModule<DeviceModule>()->AddPointerSource(finger);
+TEST_F(Game, AnEnemyLeftAloneReachesThePlayerAndTheLevelIsLost) {
+  Boot();
   engine.LoadSceneNow("Level");
   engine.RunFrames(2);
-  StartButtonUc* button = engine.FindObjectOfType<StartButtonUc>();
-  ASSERT_NE(button, nullptr);
-  finger->Press(Vec2(Camera::Main()->WorldToScreenPoint(button->GetTransform().Position())));
-  finger->Wait(6);
-  finger->Release();
+  TouchStartButton(1);
   World& world = *engine.FindObjectOfType<EcsStartup>()->GetWorld();
-  int frames = 0;
-  while (world.Count<LoseEvent>() == 0 && frames < 120 * 60) {
-    engine.Step();
-    ++frames;
-  }
+  for (int frame = 0; frame < 120 * 60 && world.Count<LoseEvent>() == 0; ++frame) engine.Step();
   ASSERT_EQ(world.Count<LoseEvent>(), 1u) << "an enemy walked up to the rig";
   EnemyUc* enemy = engine.FindObjectOfType<EnemyUc>();
   ASSERT_NE(enemy, nullptr);
   EXPECT_TRUE(enemy->GetFreeze()) << "the enemy that reached the player stands frozen";
   engine.RunFrames(30);
   EXPECT_EQ(world.Count<LoseEvent>(), 1u) << "one lose marker however long it waits";
-  engine.Shutdown();
 }
 
 }  // namespace
