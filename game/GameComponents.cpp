@@ -21,10 +21,17 @@
 #include "game/player/GunUc.h"
 #include "game/player/ShotgunParticleUc.h"
 #include "game/player/StartButtonUc.h"
+#include "game/screens/BarUc.h"
 #include "game/screens/CoinPoolUc.h"
 #include "game/screens/CoinUc.h"
 #include "game/screens/EmitterUc.h"
+#include "game/screens/GunPopupManager.h"
+#include "game/screens/HostageScreenUc.h"
+#include "game/screens/LoseScreenUc.h"
 #include "game/screens/PerfectHit.h"
+#include "game/screens/RewardedEnemyScreenUc.h"
+#include "game/screens/WinScreenUc.h"
+#include "game/services/AdsManager.h"
 #include "game/services/AnalyticsManager.h"
 #include "game/services/CameraShake.h"
 #include "game/services/SoundManager.h"
@@ -45,9 +52,12 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.Add<ShotgunParticleUc>();
   registry.Add<StartButtonUc>();
   registry.Add<EmitterUc>();
+  registry.Add<BarUc>();
+  registry.Add<GunPopupManager>();
   registry.Add<CoinPoolUc>();
   registry.Add<CoinUc>();
   registry.Add<AnalyticsManager>();
+  registry.Add<AdsManager>();
   registry.Add<SoundManager>();
   registry.Add<TremblingManager>();
   registry.Add<CameraShake>();
@@ -58,6 +68,10 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.Add<PuppetControllerUc>();
   registry.Add<CustomReactorUc>();
   registry.Add<PerfectHit>();
+  registry.Add<WinScreenUc>();
+  registry.Add<LoseScreenUc>();
+  registry.Add<HostageScreenUc>();
+  registry.Add<RewardedEnemyScreenUc>();
   registry.Add<AreaDestroyerUc>();
   registry.Add<GroundUc>();
   registry.Add<BeautifulDestroyer>();

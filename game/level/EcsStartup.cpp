@@ -13,6 +13,7 @@
 #include "game/player/GunSystem.h"
 #include "game/player/TouchSystem.h"
 #include "game/props/BombManager.h"
+#include "game/screens/EmitterSystem.h"
 #include "game/screens/EmitterUc.h"
 #include "game/screens/KeyManager.h"
 #include "game/services/AnalyticsManager.h"
@@ -97,6 +98,7 @@ void EcsStartup::Start() {
   auto& camera = _systems->Add(std::make_unique<CameraSystem>());
   camera._stillAlive = -1;
   camera._nextTime = 1.0f;
+  _systems->Add(std::make_unique<EmitterSystem>());
   _systems->OneFrame<KillEnemyEvent>().OneFrame<SpawnGoldenEvent>().OneFrame<ChangeGunModeEvent>();
   _systems->Inject(&_achievementData)
       .Inject(mainCamera.Get())

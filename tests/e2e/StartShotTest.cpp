@@ -26,6 +26,7 @@
 #include "game/player/BulletUc.h"
 #include "game/player/GunUc.h"
 #include "game/player/StartButtonUc.h"
+#include "game/screens/EmitterUc.h"
 
 namespace fs = std::filesystem;
 using namespace shardshot;
@@ -146,6 +147,25 @@ TEST_F(Game, AnEnemyLeftAloneReachesThePlayerAndTheLevelIsLost) {
   EXPECT_TRUE(enemy->GetFreeze()) << "the enemy that reached the player stands frozen";
   engine.RunFrames(30);
   EXPECT_EQ(world.Count<LoseEvent>(), 1u) << "one lose marker however long it waits";
+}
+
+TEST_F(Game, ShootingAHostageOpensTheHostageScreen) {
+  Boot();
+  engine.LoadSceneNow("Level");
+  engine.RunFrames(2);
+  TouchStartButton(40);
+  // A hostage stands in the line of fire, well within the aim ray's reach.
+  Transform& camera = Camera::Main()->GetTransform();
+  Vec3 at = camera.Position() + camera.Forward() * 8.0f - Vec3(0, 1.6f, 0);
+  resources.LoadTemplate("props/Hostage")->Instantiate(engine, at, math::Euler(Vec3(0, 180, 0)));
+  engine.RunFrames(2);
+  EmitterUc& hud = *engine.FindObjectOfType<EmitterUc>();
+  ASSERT_TRUE(hud.hostagePanel);
+  EXPECT_FALSE(hud.hostagePanel->ActiveInHierarchy());
+  World& world = *engine.FindObjectOfType<EcsStartup>()->GetWorld();
+  Touch(OnScreen(at + Vec3(0, 1.1f, 0)), 3, 30);
+  EXPECT_EQ(world.Count<HostageKillEvent>(), 1u) << "the shot hit the hostage";
+  EXPECT_TRUE(hud.hostagePanel->ActiveInHierarchy()) << "the hostage screen is up";
 }
 
 }  // namespace

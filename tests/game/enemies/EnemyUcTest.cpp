@@ -186,7 +186,10 @@ TEST_F(EnemyUcTest, BombCarriersDropTheirBombBetweenTheFirstAndTheFourthHit) {
     EXPECT_LE(h, 4);
   }
   Step();
-  EXPECT_EQ(CountObjects("Bomb"), carriers);
+  int dropped = 0;  // the HUD has a "Bomb" group of its own; dropped bombs are bodies
+  for (SceneObject* o : engine->Objects())
+    dropped += o->Name() == "Bomb" && !o->IsDestroyed() && o->GetComponent<Rigidbody>() != nullptr;
+  EXPECT_EQ(dropped, carriers);
 }
 
 TEST_F(EnemyUcTest, GunTypeModeSwitchesTheLayeredPartsAndInitializesEarly) {

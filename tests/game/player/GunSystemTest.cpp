@@ -50,6 +50,14 @@ class Gun : public LevelFixture {
     Play();
     ASSERT_TRUE(StepUntil([&] { return Guns()._gameStarted; }));
   }
+  // Once play starts the rig walks to the first fight stop and turns to its enemies; a target on
+  // a screen ray is placed after it has settled there.
+  void SettleAtTheFightStop() {
+    ASSERT_TRUE(StepUntil([&] {
+      return glm::distance(engine->Find("Player")->GetTransform().Position(), Vec3(0, 0, 5)) < 0.01f;
+    }));
+    Step(120);
+  }
   SceneObject& TargetAt(Vec2 pixel, float distance) {
     Ray ray = Camera::Main()->ScreenPointToRay(pixel);
     SceneObject& target = engine->CreateObject("Target");
@@ -136,26 +144,28 @@ TEST_F(Gun, TwoSpawnRequestsGiveOneGun) {
 TEST_F(Gun, ATravellingGunResolvesItsHitWhenTheBulletArrives) {
   StartWith(Travel);
   StartPlay();
-  SceneObject& target = TargetAt(ScreenCentre(), 9);
+  SettleAtTheFightStop();
+  SceneObject& target = TargetAt(ScreenCentre(), 5);
   ASSERT_TRUE(StepUntil([&] { return GunAnimator().IsInState("Ready"); }));
   resolved.clear();
   Hold(1);
   Lift();
   Play();
   double shotTime = engine->GetClock().Now();
+  Vec3 gun = engine->FindObjectOfType<GunUc>()->GetTransform().Position();  // where it fired from
   ASSERT_TRUE(StepUntil([&] { return !resolved.empty(); }, 120));
   const ShotHit& shot = resolved[0].shot;
   EXPECT_EQ(shot.hitObject.Get(), &target);
-  Vec3 gun = engine->FindObjectOfType<GunUc>()->GetTransform().Position();
   float distance = glm::distance(gun, target.GetTransform().Position());
-  EXPECT_NEAR(shot.distance, distance, 1e-3);
-  EXPECT_NEAR(resolved[0].time - shotTime, distance / 13.0, 1.5 / 60) << "distance / 13 seconds later";
+  EXPECT_NEAR(shot.distance, distance, 0.05) << "from the gun to the target (the rig turns a little meanwhile)";
+  EXPECT_NEAR(resolved[0].time - shotTime, shot.distance / 13.0, 1.5 / 60) << "distance / 13 seconds later";
 }
 
 TEST_F(Gun, AnInstantGunResolvesAtTheNextCheck) {
   StartWith(Single);
   StartPlay();
-  TargetAt(ScreenCentre(), 12);
+  SettleAtTheFightStop();
+  TargetAt(ScreenCentre(), 5);
   ASSERT_TRUE(StepUntil([&] { return GunAnimator().IsInState("Ready"); }));
   resolved.clear();
   Hold(1);

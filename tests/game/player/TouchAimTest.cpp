@@ -14,7 +14,13 @@ namespace {
 
 class TouchAim : public LevelFixture {
  protected:
-  void SetUp() override { StartLevel(); }
+  void SetUp() override {
+    StartLevel();
+    // Play has started: the shop's marker, which holds the reticle, is gone.
+    Filter<ShopEvent> shop(GetWorld());
+    for (Entity e : shop) GetWorld().DelEntity(e);
+    Step();
+  }
   Vec2 Reticle() const { return engine->Find("Reticle")->GetComponent<RectTransform>()->AnchoredPosition(); }
   Vec2 CanvasPoint(Vec2 screen) const { return Startup().emitterUc->canvas->ScreenToLocal(screen); }
   // Runs the queued script out, plus a frame to settle.

@@ -1,0 +1,11 @@
+#include "game/finales/BonusManager.h"
+
+namespace shardshot {
+
+int BonusManager::GetBonusMultiply() {
+  const int multiply = _bonusMultiply;
+  _bonusMultiply = 1;
+  return multiply;
+}
+
+}  // namespace shardshot

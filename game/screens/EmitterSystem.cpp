@@ -1,0 +1,76 @@
+#include "game/screens/EmitterSystem.h"
+
+#include <vector>
+
+#include "engine/ecs/Injector.h"
+#include "engine/ecs/World.h"
+#include "engine/ui/Button.h"
+#include "game/screens/EmitterUc.h"
+#include "game/services/AdsManager.h"
+
+namespace shardshot {
+
+namespace {
+// Collects first, then destroys: the markers leave the filter as they go.
+template <typename T>
+void DestroyAll(Filter<T>& filter, World& world) {
+  std::vector<Entity> marked;
+  for (Entity e : filter) marked.push_back(e);
+  for (Entity e : marked) world.DelEntity(e);
+}
+}  // namespace
+
+void EmitterSystem::Inject(Injector& in) {
+  in(_emitterUc);
+  in(_loseFilter);
+  in(_hostageKillFilter);
+  in(_shopEvent);
+  in(_world);
+}
+
+void EmitterSystem::Init() {
+  _world->NewEntityWith(ShopEvent{});  // the pre-game shop is open while this marker lives
+  _emitterUc->StartScene();
+  if (_emitterUc->surviveButton)
+    _emitterUc->surviveButton->onClick.AddListener(_emitterUc->Life(), [] { AdsManager::Instance().ShowRewardedAd(); });
+}
+
+void EmitterSystem::Run() {
+  if (!_loseScreen && !_loseFilter.IsEmpty()) {
+    _loseScreen = true;
+    _emitterUc->SetLoseScreen();
+    AdsManager& ads = AdsManager::Instance();
+    ads.rewardedCompletedEvent.RemoveAllListeners();
+    ads.rewardedCompletedEvent.AddListener(_life, [this] { LoseContinue(); });
+  }
+  if (!_hostageScreen && !_hostageKillFilter.IsEmpty()) {
+    _hostageScreen = true;
+    _emitterUc->ShowHostageScreen();
+    AdsManager& ads = AdsManager::Instance();
+    ads.rewardedCompletedEvent.RemoveAllListeners();
+    ads.rewardedCompletedEvent.AddListener(_life, [this] { HostageContinue(); });
+  }
+  if (!_shopHide && _shopEvent.IsEmpty()) {
+    _emitterUc->HideShopInterface();
+    _shopHide = true;
+  }
+}
+
+void EmitterSystem::LoseContinue() {
+  DestroyAll(_loseFilter, *_world);
+  _world->NewEntityWith(ContinueEvent{});
+  if (_emitterUc->loseParent) _emitterUc->loseParent->SetActive(false);
+  _emitterUc->ShowTutorial(false);
+  _loseScreen = false;
+}
+
+void EmitterSystem::HostageContinue() {
+  // Drops the hostage screen's reload-on-failure: the close after a watched ad also reports it.
+  AdsManager::Instance().rewardedFailEvent.RemoveAllListeners();
+  DestroyAll(_hostageKillFilter, *_world);
+  _world->NewEntityWith(ContinueEvent{});
+  _emitterUc->ShowTutorial(false);
+  _hostageScreen = false;
+}
+
+}  // namespace shardshot

@@ -1,0 +1,307 @@
+#include "game/services/AdsManager.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <optional>
+
+#include "engine/core/Fields.h"
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "game/level/GInvoke.h"
+#include "game/services/AnalyticsManager.h"
+#include "game/services/LocalAdNetwork.h"
+
+namespace shardshot {
+
+namespace {
+
+constexpr size_t kSdkKeyLength = 86;
+constexpr size_t kUnitIdLength = 16;
+const Color kBannerBackground{1, 1, 1, 1};
+
+// content/settings/ads.json: the deployment's SDK key and unit ids, and how the local network
+// behaves. Every key is required; the file is refused whole when anything is wrong.
+struct AdsSettings {
+  std::string sdkKey;
+  std::string rewardedUnit;
+  std::string interstitialUnit;
+  std::string bannerUnit;
+  LocalAdNetwork::Settings network;
+
+  void Describe(Fields& f) {
+    f("sdkKey", sdkKey);
+    f("rewardedUnit", rewardedUnit);
+    f("interstitialUnit", interstitialUnit);
+    f("bannerUnit", bannerUnit);
+    f("network", network);
+  }
+};
+
+void RequireKeys(const nlohmann::json& json, const std::string& file, const std::string& path,
+                 std::initializer_list<const char*> keys, ContentErrors& errors) {
+  if (!json.is_object()) return;  // the field reader has said so
+  for (const char* key : keys)
+    if (!json.contains(key)) errors.Add(file, path.empty() ? key : path + "." + key, "is missing");
+}
+
+bool IsSdkKey(const std::string& key) {
+  return key.size() == kSdkKeyLength &&
+         std::all_of(key.begin(), key.end(), [](unsigned char c) { return std::isalnum(c) || c == '_'; });
+}
+
+bool IsUnitId(const std::string& id) {
+  return id.size() == kUnitIdLength &&
+         std::all_of(id.begin(), id.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+void CheckValues(const AdsSettings& s, const std::string& file, ContentErrors& errors) {
+  if (!IsSdkKey(s.sdkKey))
+    errors.Add(file, "sdkKey", "must be 86 letters, digits or underscores (got " + std::to_string(s.sdkKey.size()) +
+                                   " characters)");
+  for (auto [name, id] : {std::pair{"rewardedUnit", &s.rewardedUnit}, std::pair{"interstitialUnit", &s.interstitialUnit},
+                          std::pair{"bannerUnit", &s.bannerUnit}})
+    if (!IsUnitId(*id)) errors.Add(file, name, "must be 16 lowercase hexadecimal digits, not '" + *id + "'");
+
+  const LocalAdNetwork::Settings& n = s.network;
+  for (auto [name, rate] : {std::pair{"interstitialFillRate", n.interstitialFillRate},
+                            std::pair{"rewardedFillRate", n.rewardedFillRate}})
+    if (!(rate >= 0 && rate <= 1))
+      errors.Add(file, std::string("network.") + name, fmt::format("must be from 0 to 1, not {}", rate));
+  for (auto [name, seconds] :
+       {std::pair{"initSeconds", n.initSeconds}, std::pair{"minLoadSeconds", n.minLoadSeconds},
+        std::pair{"maxLoadSeconds", n.maxLoadSeconds}, std::pair{"interstitialSeconds", n.interstitialSeconds},
+        std::pair{"rewardedSeconds", n.rewardedSeconds}, std::pair{"rewardedCloseSeconds", n.rewardedCloseSeconds}})
+    if (!(seconds >= 0)) errors.Add(file, std::string("network.") + name, fmt::format("must not be negative, not {}", seconds));
+  if (n.maxLoadSeconds < n.minLoadSeconds)
+    errors.Add(file, "network.maxLoadSeconds", "must not be less than network.minLoadSeconds");
+  if (!(n.bannerHeight > 0)) errors.Add(file, "network.bannerHeight", "must be more than 0");
+}
+
+// The settings, or nothing when the file is missing or faulty (each fault logged once).
+std::optional<AdsSettings> ReadSettings() {
+  Resources* resources = Resources::CurrentOrNull();
+  if (!resources) {
+    Log::Error("ADS: no content folder to read {0}.json from; advertisements are off", AdsManager::kSettingsName);
+    return std::nullopt;
+  }
+  ContentErrors errors;
+  std::string file = resources->FileName(AdsManager::kSettingsName);
+  AdsSettings settings;
+  if (auto json = resources->ReadJson(AdsManager::kSettingsName, errors)) {
+    if (!json->is_object()) {
+      errors.Add(file, "", "expected an object");
+    } else {
+      Fields fields(*json, file, "", errors);
+      settings.Describe(fields);
+      fields.Finish({"$comment"});
+      RequireKeys(*json, file, "", {"sdkKey", "rewardedUnit", "interstitialUnit", "bannerUnit", "network"}, errors);
+      if (json->contains("network"))
+        RequireKeys((*json)["network"], file, "network",
+                    {"initSeconds", "minLoadSeconds", "maxLoadSeconds", "interstitialFillRate", "rewardedFillRate",
+                     "interstitialSeconds", "rewardedSeconds", "rewardedCloseSeconds", "bannerHeight"},
+                    errors);
+      if (errors.Empty()) CheckValues(settings, file, errors);
+    }
+  }
+  if (errors.Empty()) return settings;
+  resources->Report(errors);
+  Log::Error("ADS: {0} is refused; advertisements are off", file);
+  return std::nullopt;
+}
+
+}  // namespace
+
+float AdsManager::RetryDelay(int attempt) {
+  return std::pow(2.0f, static_cast<float>(std::min(kMaxRetryExponent, attempt)));
+}
+
+void AdsManager::SetNetwork(std::shared_ptr<AdNetwork> network, AdUnits units) {
+  _network = std::move(network);
+  _units = std::move(units);
+}
+
+// Callbacks and timers reach the manager only while it lives.
+std::function<void()> AdsManager::Guard(std::function<void()> action) {
+  return [life = Life(), action = std::move(action)] {
+    if (!life.expired()) action();
+  };
+}
+
+std::function<void(int)> AdsManager::Guard(std::function<void(int)> action) {
+  return [life = Life(), action = std::move(action)](int code) {
+    if (!life.expired()) action(code);
+  };
+}
+
+void AdsManager::Awake() { Object().DontDestroyOnLoad(); }
+
+void AdsManager::Start() {
+  if (!_network) {
+    std::optional<AdsSettings> settings = ReadSettings();
+    if (!settings) return;
+    _network = std::make_shared<LocalAdNetwork>(settings->network);
+    _units = {settings->sdkKey, settings->rewardedUnit, settings->interstitialUnit, settings->bannerUnit};
+  }
+  _network->SetSdkKey(_units.sdkKey);
+  _network->Initialize(Guard([this] { OnInitialized(); }));
+  _network->ShowBanner(_units.banner);
+}
+
+void AdsManager::OnInitialized() {
+  _network->CreateBanner(_units.banner, BannerPosition::BottomCenter, kBannerBackground);
+  _network->SetInterstitialCallbacks({
+      .loaded = Guard([this] { OnInterstitialLoaded(); }),
+      .loadFailed = Guard([this](int code) { OnInterstitialLoadFailed(code); }),
+      .displayed = Guard([this] { OnInterstitialDisplayed(); }),
+      .displayFailed = Guard([this](int code) { OnInterstitialDisplayFailed(code); }),
+      .hidden = Guard([this] { OnInterstitialHidden(); }),
+  });
+  LoadInterstitial();
+  _network->SetRewardedCallbacks({
+      .loaded = Guard([this] { OnRewardedLoaded(); }),
+      .loadFailed = Guard([this](int code) { OnRewardedLoadFailed(code); }),
+      .displayFailed = Guard([this](int code) { OnRewardedDisplayFailed(code); }),
+      .displayed = [] {},
+      .clicked = [] {},
+      .hidden = Guard([this] { OnRewardedHidden(); }),
+      .rewardReceived = Guard([this] { OnRewardReceived(); }),
+  });
+  LoadRewarded();
+  _network->ShowBanner(_units.banner);
+}
+
+void AdsManager::Update() {
+  if (_pause) Time::Get().timeScale = 0;
+}
+
+// After every component's update too, so a time scale set later in the frame does not leak
+// into the next one.
+Routine AdsManager::HoldPause() {
+  while (_pause) {
+    Time::Get().timeScale = 0;
+    co_await Wait::Frames(1);
+  }
+}
+
+bool AdsManager::IsRewardedAdReady() const { return _network && _network->IsRewardedReady(_units.rewarded); }
+
+void AdsManager::ShowRewardedAd() {
+  StartAdTimer();
+  if (_network) {
+    _network->ShowRewarded(_units.rewarded);
+  } else {
+    // No network: the offer fails as a network's would, after the caller has subscribed.
+    GInvoke::Delay(*this, [this] { rewardedFailEvent.Invoke(); }, 0);
+  }
+  AnalyticsManager::Instance().WatchRewarded();
+}
+
+void AdsManager::ShowInterstitial(std::function<void()> callback) {
+  // One on screen already: its caller keeps its callback, this one goes on at once.
+  if (_interstitialShowing || !_network || !_mayShowAd || !_network->IsInterstitialReady(_units.interstitial)) {
+    if (callback) callback();
+    return;
+  }
+  _interstitialEnd.RemoveAllListeners();
+  if (callback) _interstitialEnd.AddListener(std::move(callback));
+  _interstitialShowing = true;
+  _network->ShowInterstitial(_units.interstitial);
+  StartAdTimer();
+  AnalyticsManager::Instance().WatchInterstitial();
+}
+
+// Every shown advertisement keeps interstitials away for 35 real seconds from its own show: the
+// ban lifts when the last running timer is over.
+void AdsManager::StartAdTimer() {
+  _mayShowAd = false;
+  ++_runningAdTimers;
+  GInvoke::Delay(
+      *this,
+      [this] {
+        if (--_runningAdTimers == 0) _mayShowAd = true;
+      },
+      static_cast<float>(TimerTime));
+}
+
+void AdsManager::LoadInterstitial() {
+  if (_network) _network->LoadInterstitial(_units.interstitial);
+}
+
+void AdsManager::LoadRewarded() {
+  if (_network) _network->LoadRewarded(_units.rewarded);
+}
+
+// A failed load is tried again after a wait in game time.
+Routine AdsManager::RetryLoad(bool interstitial, float delaySeconds) {
+  co_await Wait::Seconds(delaySeconds);
+  if (interstitial)
+    LoadInterstitial();
+  else
+    LoadRewarded();
+}
+
+void AdsManager::OnInterstitialLoaded() { _intRetryAttempt = 0; }
+
+void AdsManager::OnInterstitialLoadFailed(int errorCode) {
+  ++_intRetryAttempt;
+  float delay = RetryDelay(_intRetryAttempt);
+  Log::Info("ADS: interstitial failed to load (error {0}); trying again in {1} s", errorCode, delay);
+  StartRoutine("LoadInterstitial", RetryLoad(true, delay));
+}
+
+void AdsManager::OnInterstitialDisplayed() {
+  Time::Get().timeScale = 0;
+  _pause = true;
+  StartRoutine("HoldPause", HoldPause());
+}
+
+void AdsManager::OnInterstitialDisplayFailed(int errorCode) {
+  Log::Warning("ADS: interstitial failed to display (error {0})", errorCode);
+  LoadInterstitial();
+  EndInterstitial();
+}
+
+void AdsManager::OnInterstitialHidden() {
+  LoadInterstitial();
+  EndInterstitial();
+  Time::Get().timeScale = 1;
+  _pause = false;
+}
+
+// The waiting caller goes on, once: its callback leaves the list before it runs, so a callback
+// that asks for the next interstitial keeps its own.
+void AdsManager::EndInterstitial() {
+  _interstitialShowing = false;
+  Event<> end = std::move(_interstitialEnd);
+  _interstitialEnd = {};
+  end.Invoke();
+}
+
+void AdsManager::OnRewardedLoaded() { _rewardedRetryAttempt = 0; }
+
+void AdsManager::OnRewardedLoadFailed(int errorCode) {
+  ++_rewardedRetryAttempt;
+  float delay = RetryDelay(_rewardedRetryAttempt);
+  Log::Info("ADS: rewarded failed to load (error {0}); trying again in {1} s", errorCode, delay);
+  StartRoutine("LoadRewarded", RetryLoad(false, delay));
+}
+
+void AdsManager::OnRewardedDisplayFailed(int errorCode) {
+  Log::Warning("ADS: rewarded failed to display (error {0})", errorCode);
+  LoadRewarded();
+  rewardedFailEvent.Invoke();
+}
+
+void AdsManager::OnRewardedHidden() {
+  Log::Info("Show rewarded failed");
+  rewardedFailEvent.Invoke();
+  LoadRewarded();
+}
+
+void AdsManager::OnRewardReceived() {
+  rewardedCompletedEvent.Invoke();
+  Log::Info("Show rewarded completed");
+}
+
+}  // namespace shardshot
