@@ -168,4 +168,37 @@ TEST_F(Game, ShootingAHostageOpensTheHostageScreen) {
   EXPECT_TRUE(hud.hostagePanel->ActiveInHierarchy()) << "the hostage screen is up";
 }
 
+TEST_F(Game, PlayingTheFirstLevelThroughTheTouchScreenReachesTheWinScreen) {
+  Boot();
+  engine.LoadSceneNow("Level");
+  engine.RunFrames(2);
+  TouchStartButton(40);
+  EmitterUc& hud = *engine.FindObjectOfType<EmitterUc>();
+  ASSERT_TRUE(hud.completeParent);
+  // Shoot the nearest living enemy's chest until the path ends and the win screen is up.
+  for (int shot = 0; shot < 400 && !hud.completeParent->ActiveInHierarchy(); ++shot) {
+    EnemyUc* nearest = nullptr;
+    float best = 1e9f;
+    Vec3 rig = engine.Find("Player")->GetTransform().Position();
+    for (EnemyUc* e : engine.FindObjectsOfType<EnemyUc>()) {
+      if (e->GetDead() || !e->center) continue;
+      float d = glm::distance(e->center->Position(), rig);
+      if (d < best) best = d, nearest = e;
+    }
+    if (!nearest || best > 19) {
+      engine.RunFrames(10);  // walking on
+      continue;
+    }
+    Vec3 screen = Camera::Main()->WorldToScreenPoint(nearest->center->Position());
+    if (screen.z <= 0) {
+      engine.RunFrames(10);
+      continue;
+    }
+    Touch(Vec2(screen), 3, 20);
+  }
+  EXPECT_TRUE(hud.completeParent->ActiveInHierarchy()) << "the level was won";
+  EXPECT_EQ(prefs.GetInt("Level"), 1) << "the next level is due";
+  EXPECT_GE(prefs.GetInt("Money"), 50) << "the level reward was paid";
+}
+
 }  // namespace
