@@ -23,50 +23,10 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiModule.h"
 #include "game/level/LevelManager.h"
-#include "game/services/AdNetwork.h"
 #include "game/services/AdsManager.h"
+#include "tests/game/screens/ScriptedAdNetwork.h"
 
 namespace shardshot {
-
-// An ad network whose rewarded unit is ready when the test says so, and whose rewarded
-// advertisement ends when the test says how.
-class ScriptedAdNetwork : public AdNetwork {
- public:
-  bool rewardedReady = true;
-  int rewardedShown = 0;
-
-  /// The player watched to the end: the reward, then the close.
-  void FinishRewarded() {
-    if (callbacks.rewardReceived) callbacks.rewardReceived();
-    if (callbacks.hidden) callbacks.hidden();
-  }
-  /// The player closed the advertisement early: no reward.
-  void CloseRewarded() {
-    if (callbacks.hidden) callbacks.hidden();
-  }
-
-  void SetSdkKey(const std::string&) override {}
-  void Initialize(std::function<void()> initialized) override {
-    _initialized = true;
-    if (initialized) initialized();
-  }
-  bool IsInitialized() const override { return _initialized; }
-  void CreateBanner(const std::string&, BannerPosition, Color) override {}
-  void ShowBanner(const std::string&) override {}
-  void SetInterstitialCallbacks(InterstitialCallbacks) override {}
-  void LoadInterstitial(const std::string&) override {}
-  bool IsInterstitialReady(const std::string&) const override { return false; }
-  void ShowInterstitial(const std::string&) override {}
-  void SetRewardedCallbacks(RewardedCallbacks c) override { callbacks = std::move(c); }
-  void LoadRewarded(const std::string&) override {}
-  bool IsRewardedReady(const std::string&) const override { return rewardedReady; }
-  void ShowRewarded(const std::string&) override { ++rewardedShown; }
-
-  RewardedCallbacks callbacks;
-
- private:
-  bool _initialized = false;
-};
 
 class ScreenRig : public ::testing::Test {
  protected:
@@ -83,6 +43,7 @@ class ScreenRig : public ::testing::Test {
     ui->SetScreenSize(Vec2(1080, 1920));
     engine->AddModule(std::move(ui));
     ads = std::make_shared<ScriptedAdNetwork>();
+    ads->interstitialReady = false;
     AdsManager::Instance().SetNetwork(ads, AdUnits{"key", "rewarded", "interstitial", "banner"});
     SceneObject& levelObject = engine->CreateObject("Level");
     levelObject.SetActive(false);  // so the counters are set before it wakes
