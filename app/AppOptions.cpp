@@ -16,14 +16,17 @@ const char* AppUsage() {
   return R"(usage: shardshot [options]
   (no options)          open a window and play from saved progress
   --headless            no window, no audio, simulated clock; the same game loop
-  --autoplay            the built-in bot plays
-  --levels N            with --autoplay: stop after N completed levels
+  --autoplay            the built-in bot plays: aims at enemies, fires, answers every screen
+  --bot-settings PATH   with --autoplay: a JSON file of bot settings laid over
+                        content/settings/autoplay.json
+  --levels N            stop after N completed levels
   --frames N            stop after N frames
   --seed S              seed of the game's random generator (default 1)
   --prefs PATH          saved-progress database
   --content DIR         content folder
   --screenshot PATH     write the last frame as PNG
-  --report PATH         JSON report at exit
+  --report PATH         JSON report at exit: levels won and lost, money, keys, bombs, shots,
+                        ads, frames, simulation and render ms per frame, peak memory
   --check-content       validate all content and exit
   --width W --height H  window or offscreen size (default 720x1280)
 )";
@@ -71,10 +74,15 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, 
         return std::nullopt;
       }
       o.seedGiven = true;
-    } else if (a == "--prefs" || a == "--content" || a == "--screenshot" || a == "--report") {
+    } else if (a == "--prefs" || a == "--content" || a == "--screenshot" || a == "--report" ||
+               a == "--bot-settings") {
       const std::string* v = value("a path");
       if (!v) return std::nullopt;
-      (a == "--prefs" ? o.prefsPath : a == "--content" ? o.contentDir : a == "--screenshot" ? o.screenshotPath : o.reportPath) = *v;
+      (a == "--prefs"        ? o.prefsPath
+       : a == "--content"    ? o.contentDir
+       : a == "--screenshot" ? o.screenshotPath
+       : a == "--report"     ? o.reportPath
+                             : o.botSettingsPath) = *v;
     } else {
       error = "unknown option '" + a + "'";
       return std::nullopt;

@@ -18,6 +18,7 @@ struct AppOptions {
   std::string contentDir;
   std::string screenshotPath;
   std::string reportPath;
+  std::string botSettingsPath;  // keys laid over content/settings/autoplay.json
   int width = 720;
   int height = 1280;
 };

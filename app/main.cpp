@@ -1,21 +1,18 @@
-// shardshot: the executable. Reads the command line, opens saved progress and the content
-// folder, and drives the engine's frame until asked to stop.
+// shardshot: the executable. Reads the command line, finds saved progress and the content
+// folder, and plays the run they describe.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "app/AppDisplay.h"
 #include "app/AppOptions.h"
+#include "app/GameRun.h"
 #include "app/GameSetup.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/core/PrefsStore.h"
 #include "engine/core/Resources.h"
 #include "game/level/ContentCheck.h"
-#include "game/level/LevelManager.h"
 
 namespace fs = std::filesystem;
 using namespace shardshot;
@@ -71,30 +68,5 @@ int main(int argc, char** argv) {
   fs::path prefsPath = options.prefsPath.empty() ? DefaultPrefsPath() : fs::path(options.prefsPath);
   std::error_code ec;
   if (prefsPath.has_parent_path()) fs::create_directories(prefsPath.parent_path(), ec);
-  PrefsStore prefs(prefsPath.string());
-
-  Engine engine(options.headless ? nullptr : std::make_unique<RealClock>());
-  engine.GetRandom().Seed(options.seed);
-  engine.SetPrefs(&prefs);
-  AppDisplay display;
-  if (!StartGame(engine, options, display, resources)) return 1;
-
-  auto& time = engine.GetTime();
-  while (!engine.QuitRequested() && (options.frames < 0 || time.frameCount < options.frames)) {
-    engine.Step();
-    if (!options.headless && time.targetFrameRate > 0) {
-      // Hold the frame rate the game asked for; the simulated clock needs no waiting.
-      double frameEnd = (time.frameCount) / static_cast<double>(time.targetFrameRate);
-      double now = engine.GetClock().Now();
-      if (frameEnd > now) std::this_thread::sleep_for(std::chrono::duration<double>(frameEnd - now));
-    }
-  }
-
-  std::printf("shardshot: %d frames of scene '%s' (%zu objects), %.2f s of game time, seed %llu\n",
-              time.frameCount, engine.ActiveSceneName().c_str(), engine.ObjectCount(), time.time,
-              options.seed);
-  bool shotWritten = display.WriteScreenshot(options);
-  LevelManager::OnApplicationQuit();
-  engine.Shutdown();
-  return shotWritten ? 0 : 1;
+  return RunGame(options, resources, prefsPath.string());
 }

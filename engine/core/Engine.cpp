@@ -1,6 +1,7 @@
 #include "engine/core/Engine.h"
 
 #include <algorithm>
+#include <chrono>
 #include <stdexcept>
 
 #include "engine/core/Log.h"
@@ -319,6 +320,8 @@ void Engine::RunUpdates() {
 }
 
 void Engine::Step() {
+  using Wall = std::chrono::steady_clock;
+  const Wall::time_point frameStart = Wall::now();
   ++_time.frameCount;
   float dt;
   if (_clock->IsSimulated()) {
@@ -343,8 +346,11 @@ void Engine::Step() {
   ApplyDestroys();
   if (!_pendingScene.empty()) DoSceneLoad(std::string(_pendingScene));
   if (_prefs) _prefs->Commit();
+  const Wall::time_point simulated = Wall::now();
   if (_rendering)
     for (auto& m : _modules) m->Render(*this);
+  auto ms = [](Wall::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+  _lastFrameCost = {ms(simulated - frameStart), ms(Wall::now() - simulated)};
 }
 
 void Engine::RunFrames(int frames) {

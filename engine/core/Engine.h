@@ -116,6 +116,13 @@ class Engine {
   /// Steps 1 and 7 call modules; without rendering the render hook is skipped.
   void SetRendering(bool on) { _rendering = on; }
   bool Rendering() const { return _rendering; }
+  /// Wall-clock cost of the last frame, measured whatever the clock: steps 1 to 6 are the
+  /// simulation, step 7 the rendering and mixing.
+  struct FrameCost {
+    double simulationMs = 0;
+    double renderMs = 0;
+  };
+  const FrameCost& LastFrameCost() const { return _lastFrameCost; }
   void RequestQuit() { _quit = true; }
   bool QuitRequested() const { return _quit; }
   /// Flushes saved progress and destroys every object (called at exit and by the destructor).
@@ -170,6 +177,7 @@ class Engine {
   std::string _pendingScene;
   int _sceneHandle = 0;
   double _lastRealtime = 0;
+  FrameCost _lastFrameCost;
   float _fixedAccumulator = 0;
   bool _rendering = false;
   bool _quit = false;

@@ -7,6 +7,7 @@
 #include "engine/anim/SkinnedMeshRenderer.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Layers.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Rigidbody.h"
@@ -104,6 +105,9 @@ void BodyColliderUc::ExtendedSkinnedMeshRenderer::ActivatePhysics(bool beautiful
   _rigidbody->SetUseGravity(true);
   _rigidbody->SetIsKinematic(false);
   _transform->SetParent(nullptr);
+  // Loose, the piece is debris: it lands on the ground but no longer stops the aim ray, which
+  // would otherwise spend the player's shots on the rubble in front of the next enemy.
+  _transform->Object().SetLayer(Layers::Debris);
   // Finale fragments come with the end-game switch, which stays off in this build.
   if (beautifulDestroy) _transform->Object().AddComponent<BeautifulDestroyer>();
 }

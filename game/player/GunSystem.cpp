@@ -24,6 +24,7 @@
 #include "game/player/ShotResolution.h"
 #include "game/screens/EmitterUc.h"
 #include "game/screens/GunManager.h"
+#include "game/services/PlayStats.h"
 #include "game/services/SoundManager.h"
 #include "game/services/TremblingManager.h"
 
@@ -177,7 +178,10 @@ void GunSystem::Fire(Entity gunEntity, TouchComponent& t) {
     _tap = true;
     if (!_queueShoot && _gameStarted) AimGunAt(gunTransform, t.TouchPosition);
   }
-  if (_gameStarted) SoundManager::Instance().PlayShot();
+  if (_gameStarted) {
+    ++PlayStats::Current().shots;
+    SoundManager::Instance().PlayShot();
+  }
   Engine& engine = _emitterUc->Object().GetEngine();
   Haptics::Of(engine).Pulse(HapticStrength::Heavy);
   if (_queueShoot) TremblingManager::Instance().Trembling(TremblingManager::TremblingType::Light);

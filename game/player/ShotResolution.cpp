@@ -8,6 +8,7 @@
 #include "engine/core/Resources.h"
 #include "game/economy/UpgradeManager.h"
 #include "game/enemies/BodyColliderUc.h"
+#include "game/services/PlayStats.h"
 #include "game/level/GEventPool.h"
 #include "game/level/GInvoke.h"
 #include "game/level/GameEvents.h"
@@ -43,6 +44,7 @@ void ShotResolution::Resolve(GunSystem& guns, const ShotHit& shot) {
       Log::Error("Shot at '{}': an enemy part without a BodyColliderUc", target->Name());
       return;
     }
+    ++PlayStats::Current().hits;
     part->Destroy(UpgradeManager::GetDamage(guns._currentGun.gunName), BodyColliderUc::DamageAnimationType::Default);
   } else if (tag == "Chain") {
     if (shot.distance < ChainReach) target->SendMessage("Destroy");

@@ -27,6 +27,7 @@
 #include "game/screens/WinScreenUc.h"
 #include "game/services/AdsManager.h"
 #include "game/services/AnalyticsManager.h"
+#include "game/services/PlayStats.h"
 #include "game/services/SoundManager.h"
 
 namespace shardshot {
@@ -157,12 +158,14 @@ void EmitterUc::HideShopInterface() {
 
 void EmitterUc::SetLoseScreen() {
   HideTutorial();
+  ++PlayStats::Current().levelsLost;
   Show(loseParent, true);
   AnalyticsManager::Instance().LevelFail(LevelManager::Instance().GetLevelIndex() + 1);
 }
 
 void EmitterUc::ShowHostageScreen() {
   HideBomb();
+  ++PlayStats::Current().hostageScreens;
   Show(hostagePanel, true);
 }
 
@@ -182,6 +185,7 @@ void EmitterUc::ActivateCompleteScreen() {
 }
 
 void EmitterUc::ShowCompleteScreen() {
+  ++PlayStats::Current().levelsWon;
   HideTutorial();
   HideBomb();
   GEventPool::SendMessage(AchievementEvents::StopAchievementEvent{});

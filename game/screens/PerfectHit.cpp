@@ -6,6 +6,7 @@
 #include "engine/ui/Text.h"
 #include "game/level/GEventPool.h"
 #include "game/level/GameEvents.h"
+#include "game/services/PlayStats.h"
 
 namespace shardshot {
 
@@ -18,8 +19,10 @@ void PerfectHit::Describe(Fields& f) {
 void PerfectHit::Animate(bool headshot) {
   if (hitText) hitText->SetText(std::string(headshot ? HeadshotText : PerfectShotText));
   if (headshot) {
+    ++PlayStats::Current().headshots;
     GEventPool::SendMessage(AchievementEvents::HeadshotEvent{});
   } else {
+    ++PlayStats::Current().perfectShots;
     GEventPool::SendMessage(AchievementEvents::PerfectShotEvent{});
   }
   if (textAnimator) textAnimator->SetTrigger(ShowKey);

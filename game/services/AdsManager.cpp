@@ -11,6 +11,7 @@
 #include "game/level/GInvoke.h"
 #include "game/services/AnalyticsManager.h"
 #include "game/services/LocalAdNetwork.h"
+#include "game/services/PlayStats.h"
 
 namespace shardshot {
 
@@ -162,7 +163,7 @@ void AdsManager::OnInitialized() {
       .loaded = Guard([this] { OnRewardedLoaded(); }),
       .loadFailed = Guard([this](int code) { OnRewardedLoadFailed(code); }),
       .displayFailed = Guard([this](int code) { OnRewardedDisplayFailed(code); }),
-      .displayed = [] {},
+      .displayed = [] { ++PlayStats::Current().rewardedShown; },
       .clicked = [] {},
       .hidden = Guard([this] { OnRewardedHidden(); }),
       .rewardReceived = Guard([this] { OnRewardReceived(); }),
@@ -251,6 +252,7 @@ void AdsManager::OnInterstitialLoadFailed(int errorCode) {
 }
 
 void AdsManager::OnInterstitialDisplayed() {
+  ++PlayStats::Current().interstitialsShown;
   Time::Get().timeScale = 0;
   _pause = true;
   StartRoutine("HoldPause", HoldPause());
@@ -300,6 +302,7 @@ void AdsManager::OnRewardedHidden() {
 }
 
 void AdsManager::OnRewardReceived() {
+  ++PlayStats::Current().rewardsEarned;
   rewardedCompletedEvent.Invoke();
   Log::Info("Show rewarded completed");
 }

@@ -1,0 +1,376 @@
+#include "app/AutoplayBot.h"
+
+#include <fstream>
+#include <limits>
+
+#include "engine/anim/AnimController.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasLayout.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/PointerRouter.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/enemies/BodyColliderUc.h"
+#include "game/enemies/EnemyUc.h"
+#include "game/level/EcsStartup.h"
+#include "game/player/AimSystem.h"
+#include "game/player/GunUc.h"
+#include "game/player/StartButtonUc.h"
+#include "game/screens/EmitterUc.h"
+#include "game/screens/GunManager.h"
+#include "game/screens/HostageScreenUc.h"
+#include "game/screens/LoseScreenUc.h"
+#include "game/screens/RewardedEnemyScreenUc.h"
+#include "game/screens/WinScreenUc.h"
+#include "game/services/AdsManager.h"
+#include "game/services/LocalAdNetwork.h"
+
+namespace shardshot {
+
+namespace {
+constexpr const char* kSettingsName = "settings/autoplay";
+const int kGunReady = AnimController::StringToHash("Ready");
+
+bool Shown(const SceneObject* o) { return o && o->ActiveInHierarchy(); }
+
+const std::string& Label(const Text* text) {
+  static const std::string none;
+  return text ? text->GetText() : none;
+}
+
+// The text of the first label under `object` named `name`.
+const Text* FindLabel(SceneObject& object, std::string_view name) {
+  for (Text* t : object.GetComponentsInChildren<Text>())
+    if (t->Object().Name() == name) return t;
+  return nullptr;
+}
+}  // namespace
+
+void AutoplaySettings::Describe(Fields& f) {
+  f("reactionFrames", reactionFrames);
+  f("lookFrames", lookFrames);
+  f("dragFrames", dragFrames);
+  f("holdFrames", holdFrames);
+  f("touchFrames", touchFrames);
+  f("closeAdFrames", closeAdFrames);
+  f("reach", reach);
+  f("preferHeads", preferHeads);
+  f("aimOffset", aimOffset);
+  f("watchAds", watchAds);
+  f("continuesPerLevel", continuesPerLevel);
+  f("upgradesPerLevel", upgradesPerLevel);
+  f("reticle", reticle);
+}
+
+std::optional<AutoplaySettings> LoadAutoplaySettings(Resources& resources, const std::string& patchPath) {
+  ContentErrors errors;
+  std::string file = resources.FileName(kSettingsName);
+  auto json = resources.ReadJson(kSettingsName, errors);
+  if (json && !patchPath.empty()) {
+    std::ifstream in(patchPath);
+    nlohmann::json patch = nlohmann::json::parse(in, nullptr, false);
+    if (!in) {
+      errors.Add(patchPath, "", "cannot be read");
+    } else if (patch.is_discarded() || !patch.is_object()) {
+      errors.Add(patchPath, "", "is not a JSON object");
+    } else {
+      json->merge_patch(patch);
+      file += " patched by " + patchPath;
+    }
+  }
+  AutoplaySettings settings;
+  if (json) {
+    Fields fields(*json, file, "", errors);
+    settings.Describe(fields);
+    fields.Finish({"$comment"});
+  }
+  if (!errors.Empty()) {
+    errors.LogAll();
+    return std::nullopt;
+  }
+  return settings;
+}
+
+AutoplayBot::AutoplayBot(Engine& engine, AutoplaySettings settings) : _engine(engine), _settings(std::move(settings)) {}
+
+void AutoplayBot::Poll(Input& input) {
+  if (_scene != _engine.SceneHandle()) {
+    // A new level attempt: whatever the finger was doing belonged to the old scene.
+    _scene = _engine.SceneHandle();
+    _finger = ScriptedPointer();
+    _aim.reset();
+    _waitFrames = _settings.lookFrames;
+    _continues = _upgrades = 0;
+    _screen.clear();
+  }
+  ++_screenFrames;
+  if (_aim) return PlayAim(input);
+  if (_finger.Idle()) {
+    if (input.Pointer().held) _finger.Release(input.Pointer().position);
+    if (_waitFrames > 0) {
+      --_waitFrames;
+    } else if (!_engine.SceneLoadPending()) {
+      Decide();
+    }
+  }
+  _finger.Poll(input);
+}
+
+void AutoplayBot::Decide() {
+  if (AnswerAdvertisement() || AnswerScreens() || StartLevel() || Shoot()) _waitFrames = _settings.reactionFrames;
+}
+
+bool AutoplayBot::AnswerAdvertisement() {
+  auto* network = AdsManager::Exists() ? dynamic_cast<LocalAdNetwork*>(AdsManager::Instance().Network()) : nullptr;
+  SceneObject* overlay = network ? network->Overlay() : nullptr;
+  if (!overlay) return false;
+  if (overlay != _advertisement.Get()) {
+    _advertisement = overlay->GetRef();
+    _advertisementFrames = 0;
+  }
+  ++_advertisementFrames;
+  // A rewarded video is watched until it says the reward is earned; an interstitial for a while.
+  const bool rewarded = Label(FindLabel(*overlay, "Title")) == "REWARDED VIDEO";
+  const bool done = rewarded ? Label(FindLabel(*overlay, "Countdown")) == "Reward earned!"
+                             : _advertisementFrames >= _settings.closeAdFrames;
+  if (!done) return true;
+  if (TapButton(overlay->GetComponentInChildren<Button>())) ++_counts.adsClosed;
+  return true;
+}
+
+bool AutoplayBot::AnswerScreens() {
+  EmitterUc* hud = _engine.FindObjectOfType<EmitterUc>();
+  if (!hud) return false;
+  std::string screen;
+  if (Shown(hud->completeParent.Get())) screen = "win";
+  else if (Shown(hud->loseParent.Get())) screen = "lose";
+  else if (Shown(hud->hostagePanel.Get())) screen = "hostage";
+  else if (Shown(hud->rewardedEnemyScreen.Get())) screen = "bonus enemy";
+  if (screen != _screen) {
+    _screen = screen;
+    _screenFrames = 0;
+  }
+  if (screen.empty()) return false;
+  if (_screenFrames < _settings.lookFrames) return true;
+
+  if (screen == "win") {
+    auto* win = hud->completeParent->GetComponent<WinScreenUc>();
+    if (!win) return true;
+    // The multiplied collect plays an advertisement; the plain one and "no thanks" pay once.
+    const bool adOffer = Label(win->collectText.Get()).starts_with("COLLECT X");
+    if (adOffer && _settings.watchAds && TapButton(win->collectButton.Get())) return ++_counts.collects, true;
+    if (TapButton(win->noThanksButton.Get())) return ++_counts.collects, true;
+    if (!adOffer && TapButton(win->collectButton.Get())) return ++_counts.collects, true;
+    return true;
+  }
+  if (screen == "lose") {
+    auto* lose = hud->loseParent->GetComponent<LoseScreenUc>();
+    if (!lose) return true;
+    const bool mayContinue = _settings.watchAds && (_settings.continuesPerLevel < 0 || _continues < _settings.continuesPerLevel);
+    if (mayContinue && TapButton(lose->surviveButton.Get())) return ++_continues, ++_counts.continues, true;
+    if (TapButton(lose->replayButton.Get())) return ++_counts.replays, true;
+    return true;
+  }
+  if (screen == "hostage") {
+    auto* hostage = hud->hostagePanel->GetComponent<HostageScreenUc>();
+    if (!hostage) return true;
+    const bool mayContinue = _settings.watchAds && (_settings.continuesPerLevel < 0 || _continues < _settings.continuesPerLevel);
+    if (mayContinue && TapButton(hostage->continueButton.Get())) return ++_continues, ++_counts.continues, true;
+    if (TapButton(hostage->noThanksButton.Get()) || TapButton(hostage->replayButton.Get())) return ++_counts.replays, true;
+    return true;
+  }
+  // The bonus enemy: summon it for an advertisement, or let the offer lapse.
+  if (_settings.watchAds && hud->rewardedEnemyScreenUc) TapButton(hud->rewardedEnemyScreenUc->summonButton.Get());
+  return true;
+}
+
+bool AutoplayBot::StartLevel() {
+  StartButtonUc* start = _engine.FindObjectOfType<StartButtonUc>();
+  if (!start || start->GunSpawnedState()) return false;
+  EmitterUc* hud = _engine.FindObjectOfType<EmitterUc>();
+  if (hud && _upgrades < _settings.upgradesPerLevel) {
+    // Money upgrades first; the buttons that show the advertisement badge are left alone.
+    for (auto& upgrade : hud->upgradeButtons) {
+      Button* button = upgrade.button.Get();
+      if (!button || !button->Interactable() || (upgrade.adsIcon && upgrade.adsIcon->Enabled())) continue;
+      if (TapButton(button)) return ++_upgrades, ++_counts.upgrades, true;
+    }
+  }
+  Camera* camera = Camera::Main();
+  if (!camera) return false;
+  Vec3 at = camera->WorldToScreenPoint(start->GetTransform().Position());
+  if (at.z <= 0) return false;
+  if (_engine.FindObjectOfType<GunUc>()) {
+    // Another gun is in hand: the button is started by shooting it.
+    Fire(start->GetTransform(), false);
+  } else {
+    TapAt(Vec2(at));
+  }
+  ++_counts.starts;
+  return true;
+}
+
+bool AutoplayBot::Shoot() {
+  // Like a player, wait for the gun to come back from its shot or reload before aiming again:
+  // a lift during the reload fires later, wherever the reticle has gone by then.
+  GunUc* gun = _engine.FindObjectOfType<GunUc>();
+  if (!gun || (gun->animator && !gun->animator->IsInState(kGunReady))) return false;
+  bool head = false;
+  const Transform* target = FindTarget(head);
+  if (!target) return false;
+  bool queueGun = false;
+  if (EcsStartup* ecs = _engine.FindObjectOfType<EcsStartup>()) {
+    const auto& guns = ecs->GetShootData().guns;
+    int index = GunManager::GetGunIndex();
+    queueGun = index >= 0 && index < static_cast<int>(guns.size()) && guns[index].queueShoot;
+  }
+  Fire(*target, queueGun);
+  ++_counts.aimedShots;
+  _counts.headAims += head;
+  return true;
+}
+
+std::optional<Vec2> AutoplayBot::AimPoint(const Transform& target) const {
+  Camera* camera = Camera::Main();
+  if (!camera) return std::nullopt;
+  Vec3 p = camera->WorldToScreenPoint(target.Position());
+  if (p.z <= 0) return std::nullopt;
+  return Vec2(p) + _settings.aimOffset;
+}
+
+void AutoplayBot::Fire(const Transform& target, bool queueGun) {
+  std::optional<Vec2> reticle = ReticleOnScreen();
+  std::optional<Vec2> at = AimPoint(target);
+  if (!at) return;
+  if (!reticle) return TapAt(*at);
+  // The finger goes down where the reticle is (or beside it, when a button lies there) and
+  // moves by the distance from the reticle to the target, following the target as it moves.
+  Vec2 press = *reticle;
+  CanvasLayout layout;
+  layout.Build(_engine, Input::Of(_engine).ScreenSize());
+  const int zone = PointerRouter::FindTouchZone(layout);
+  for (Vec2 nudge : {Vec2(0), Vec2(0, -200), Vec2(0, 200), Vec2(-200, 0), Vec2(200, 0)}) {
+    if (PointerRouter::HitTest(layout, *reticle + nudge, zone) < 0) {
+      press = *reticle + nudge;
+      break;
+    }
+  }
+  Aim aim;
+  aim.target = const_cast<Transform&>(target).Object().GetTransformRef();
+  aim.press = aim.last = press;
+  aim.reticle = *reticle;
+  aim.queueGun = queueGun;
+  // The reticle follows the finger only while it is down, so the lift comes a frame after the
+  // last move; a queue gun fires all the while it is held.
+  aim.frames = std::max(1, _settings.dragFrames) + (queueGun ? std::max(1, _settings.holdFrames) : 1);
+  _aim = aim;
+}
+
+void AutoplayBot::PlayAim(Input& input) {
+  Aim& aim = *_aim;
+  const int dragFrames = std::max(1, _settings.dragFrames);
+  if (aim.frame == 0) {
+    input.Apply({PointerEvent::Kind::Down, aim.press});
+  } else if (aim.frame < aim.frames) {
+    // A target that is gone leaves the finger where it is until the lift.
+    if (const Transform* target = aim.target.Get()) {
+      if (std::optional<Vec2> at = AimPoint(*target)) {
+        float share = std::min(1.0f, static_cast<float>(aim.frame) / dragFrames);
+        aim.last = aim.press + (*at - aim.reticle) * share;
+      }
+    }
+    input.Apply({PointerEvent::Kind::Move, aim.last});
+  } else {
+    input.Apply({PointerEvent::Kind::Up, aim.last});
+    _aim.reset();
+    _waitFrames = _settings.reactionFrames;
+    return;
+  }
+  ++aim.frame;
+}
+
+void AutoplayBot::TapAt(Vec2 screen) {
+  _finger.Press(screen);
+  _finger.Wait(std::max(1, _settings.touchFrames));
+  _finger.Release(screen);
+}
+
+bool AutoplayBot::TapButton(Button* button) {
+  if (!button || !button->IsActiveAndEnabled() || !button->Interactable()) return false;
+  CanvasLayout layout;
+  layout.Build(_engine, Input::Of(_engine).ScreenSize());
+  const auto& elements = layout.Elements();
+  for (size_t i = 0; i < elements.size(); ++i) {
+    if (elements[i].button != button) continue;
+    Vec2 at = CanvasLayout::ScreenBounds(elements[i]).Center();
+    // Only what a finger can reach: nothing drawn over the button where it would press.
+    if (PointerRouter::HitTest(layout, at, PointerRouter::FindTouchZone(layout)) != static_cast<int>(i)) return false;
+    TapAt(at);
+    return true;
+  }
+  return false;
+}
+
+std::optional<Vec2> AutoplayBot::ReticleOnScreen() const {
+  EmitterUc* hud = _engine.FindObjectOfType<EmitterUc>();
+  if (!hud || !hud->canvas) return std::nullopt;
+  Transform* reticle = hud->canvas->GetTransform().Find(_settings.reticle);
+  auto* rect = reticle ? reticle->Object().GetComponent<RectTransform>() : nullptr;
+  if (!rect) return std::nullopt;
+  return rect->ScreenRect().Center();
+}
+
+const Transform* AutoplayBot::FindTarget(bool& head) const {
+  Camera* camera = Camera::Main();
+  if (!camera) return nullptr;
+  const Vec3 eye = camera->GetTransform().Position();
+  const Vec2 screen = Input::Of(_engine).ScreenSize();
+  auto onScreen = [&](const Vec3& world) {
+    Vec3 p = camera->WorldToScreenPoint(world);
+    return p.z > 0 && p.x >= 0 && p.y >= 0 && p.x <= screen.x && p.y <= screen.y;
+  };
+  const EnemyUc* nearest = nullptr;
+  float best = std::numeric_limits<float>::max();
+  for (EnemyUc* enemy : _engine.FindObjectsOfType<EnemyUc>()) {
+    if (enemy->GetDead() || enemy->GetFreeze()) continue;
+    const Transform& center = enemy->center ? *enemy->center : enemy->GetTransform();
+    float distance = glm::distance(center.Position(), eye);
+    if (distance < best && distance < _settings.reach && onScreen(center.Position())) {
+      best = distance;
+      nearest = enemy;
+    }
+  }
+  head = false;
+  if (!nearest) return nullptr;
+  if (_settings.preferHeads) {
+    for (BodyColliderUc* part : nearest->Object().GetComponentsInChildren<BodyColliderUc>()) {
+      if (part->GetAnimationType() != BodyColliderUc::AnimationType::HeadKick || part->Removed()) continue;
+      const Vec3 at = part->GetTransform().Position();
+      if (onScreen(at) && InPlainSight(at, *nearest)) {
+        head = true;
+        return &part->GetTransform();
+      }
+    }
+  }
+  return nearest->center ? nearest->center.Get() : &nearest->GetTransform();
+}
+
+bool AutoplayBot::InPlainSight(const Vec3& point, const EnemyUc& enemy) const {
+  Camera* camera = Camera::Main();
+  Vec3 eye = camera->GetTransform().Position();
+  Vec3 toPoint = point - eye;
+  float length = glm::length(toPoint);
+  if (length <= 0) return false;
+  auto hit = Physics::Raycast(eye, toPoint / length, length + 0.5f);
+  if (!hit) return false;
+  for (Transform* t = &hit->object->GetTransform(); t; t = t->Parent())
+    if (t == &enemy.GetTransform()) return true;
+  return false;
+}
+
+}  // namespace shardshot

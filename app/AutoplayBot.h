@@ -1,0 +1,112 @@
+#pragma once
+// The built-in player of --autoplay. It plays through the pointer alone, the way a person does:
+// the device polls it once a frame like a finger. It looks at the screen (which panels are up,
+// where the enemies stand, where the reticle is, what the buttons say) and answers with touches:
+// it touches the start button, drags the reticle onto the nearest enemy and lifts (single-shot
+// guns) or holds (queue guns) to fire, and taps the buttons of every screen and advertisement.
+#include <optional>
+#include <string>
+
+#include "engine/core/Fields.h"
+#include "engine/core/Ref.h"
+#include "engine/device/PointerSource.h"
+#include "engine/device/ScriptedPointer.h"
+
+namespace shardshot {
+
+class Button;
+class Engine;
+class EnemyUc;
+class Resources;
+class SceneObject;
+class Transform;
+
+/// How the bot plays; content/settings/autoplay.json, optionally patched by --bot-settings.
+struct AutoplaySettings {
+  int reactionFrames = 6;    // frames between one gesture's end and the next decision
+  int lookFrames = 20;       // frames a newly opened screen is looked at before it is answered
+  int dragFrames = 5;        // frames a drag of the reticle takes
+  int holdFrames = 30;       // frames a queue gun is held on its target
+  int touchFrames = 4;       // frames a tap on a button or the start button is held
+  int closeAdFrames = 90;    // frames an interstitial is watched before its close is pressed
+  float reach = 19;          // distance from the camera within which enemies are shot at
+  bool preferHeads = true;   // aim at a head that is in plain sight rather than the body
+  Vec2 aimOffset{0};         // screen pixels added to every aim point (a miss on purpose)
+  bool watchAds = true;      // take every rewarded offer
+  int continuesPerLevel = -1;  // continues for an advertisement before replaying; -1: no limit
+  int upgradesPerLevel = 2;  // money upgrades bought in each pre-game shop
+  std::string reticle = "Reticle";  // the HUD element the shots go through
+
+  void Describe(Fields& f);
+};
+
+/// The settings from content/settings/autoplay.json with the keys of `patchPath` (when not
+/// empty) laid over them. Faults name the file and the place and give nullopt.
+std::optional<AutoplaySettings> LoadAutoplaySettings(Resources& resources, const std::string& patchPath);
+
+class AutoplayBot : public PointerSource {
+ public:
+  /// What the bot did, for the run report.
+  struct Counts {
+    int aimedShots = 0;   // drags that fired at an enemy
+    int headAims = 0;     // of those, at a head
+    int starts = 0;       // levels started from the start button
+    int upgrades = 0;     // upgrades bought in the shop
+    int continues = 0;    // lose or hostage screens continued for an advertisement
+    int replays = 0;      // levels replayed from a lose or hostage screen
+    int collects = 0;     // win screens answered
+    int adsClosed = 0;    // advertisements closed with their button
+  };
+
+  AutoplayBot(Engine& engine, AutoplaySettings settings);
+
+  /// The device's once-a-frame poll: decides when the finger is free, then plays one frame.
+  void Poll(Input& input) override;
+  const Counts& GetCounts() const { return _counts; }
+
+ private:
+  void Decide();
+  bool AnswerAdvertisement();
+  bool AnswerScreens();
+  bool StartLevel();
+  bool Shoot();
+  /// Queues a tap on `button` when it is on screen, interactable and on top where it is drawn.
+  bool TapButton(Button* button);
+  void TapAt(Vec2 screen);
+  /// The part to aim at of the nearest enemy in reach, or null.
+  const Transform* FindTarget(bool& head) const;
+  bool InPlainSight(const Vec3& point, const EnemyUc& enemy) const;
+  std::optional<Vec2> ReticleOnScreen() const;
+  /// Starts a drag of the reticle onto `target` (tracked while the finger is down).
+  void Fire(const Transform& target, bool queueGun);
+  /// Plays one frame of the drag in progress.
+  void PlayAim(Input& input);
+  std::optional<Vec2> AimPoint(const Transform& target) const;
+
+  Engine& _engine;
+  AutoplaySettings _settings;
+  ScriptedPointer _finger;
+  Counts _counts;
+  int _scene = -1;           // the scene handle the per-level state belongs to
+  int _waitFrames = 0;       // frames left before the next decision
+  std::string _screen;       // the screen being looked at
+  int _screenFrames = 0;     // frames it has been up
+  int _continues = 0;        // continues taken in this level attempt
+  int _upgrades = 0;         // upgrades bought in this level attempt
+  // The drag in progress: the finger went down at `press` while the reticle was at `reticle`,
+  // and moves by the target's distance from there.
+  struct Aim {
+    Ref<Transform> target;
+    Vec2 press{0};
+    Vec2 reticle{0};
+    Vec2 last{0};
+    int frame = 0;
+    int frames = 0;  // of the whole gesture; the lift is on the last
+    bool queueGun = false;
+  };
+  std::optional<Aim> _aim;
+  Ref<SceneObject> _advertisement;
+  int _advertisementFrames = 0;
+};
+
+}  // namespace shardshot

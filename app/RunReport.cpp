@@ -1,0 +1,112 @@
+#include "app/RunReport.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fmt/format.h>
+#include <fstream>
+
+#include "engine/core/PrefsStore.h"
+#include "game/economy/MoneyManager.h"
+#include "game/level/LevelManager.h"
+#include "game/props/BombManager.h"
+#include "game/screens/KeyManager.h"
+#include "game/services/PlayStats.h"
+
+namespace shardshot {
+
+void FrameCostHistogram::Add(double ms) {
+  size_t bucket = ms <= 0 ? 0 : std::min(kBuckets - 1, static_cast<size_t>(ms / kBucketMs));
+  ++_buckets[bucket];
+  ++_count;
+  _max = std::max(_max, ms);
+}
+
+double FrameCostHistogram::Percentile(double fraction) const {
+  if (_count == 0) return 0;
+  const uint64_t wanted = static_cast<uint64_t>(std::ceil(fraction * static_cast<double>(_count)));
+  uint64_t seen = 0;
+  for (size_t i = 0; i < kBuckets; ++i) {
+    seen += _buckets[i];
+    if (seen >= std::max<uint64_t>(wanted, 1)) return std::min(_max, (static_cast<double>(i) + 1) * kBucketMs);
+  }
+  return _max;
+}
+
+void RunReport::RecordFrame(double simulationMs, double renderMs) {
+  _simulation.Add(simulationMs);
+  _render.Add(renderMs);
+}
+
+void RunReport::RecordLevelWon() { _rssAfterLevel.push_back(CurrentRssMb()); }
+
+double RunReport::PeakRssMb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+}
+
+double RunReport::CurrentRssMb() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0, resident = 0;
+  if (!(statm >> pages >> resident)) return 0;
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+nlohmann::json RunReport::ToJson(const PrefsStore& prefs, const AutoplayBot* bot, int frames, double wallSeconds) const {
+  const PlayStats& stats = PlayStats::Current();
+  auto costs = [](const FrameCostHistogram& h) {
+    auto round = [](double ms) { return std::round(ms * 1000.0) / 1000.0; };
+    return nlohmann::json{{"p50", round(h.Percentile(0.5))}, {"p99", round(h.Percentile(0.99))}, {"max", round(h.Max())}};
+  };
+  nlohmann::json report = {
+      {"levelsWon", stats.levelsWon},
+      {"levelsLost", stats.levelsLost},
+      {"hostageScreens", stats.hostageScreens},
+      {"money", prefs.GetInt(MoneyManager::MoneyKey)},
+      {"keys", prefs.GetInt(KeyManager::KeyKey)},
+      {"bombs", prefs.GetInt(BombManager::BOMB_KEY)},
+      {"storedLevel", prefs.GetInt(LevelManager::LevelKey)},
+      {"storedFakeLevel", prefs.GetInt(LevelManager::FakeLevelKey)},
+      {"shots", stats.shots},
+      {"hits", stats.hits},
+      {"headshots", stats.headshots},
+      {"perfectShots", stats.perfectShots},
+      {"ads", {{"interstitial", stats.interstitialsShown}, {"rewarded", stats.rewardedShown}, {"rewardsEarned", stats.rewardsEarned}}},
+      {"frames", frames},
+  };
+  if (bot) {
+    const AutoplayBot::Counts& c = bot->GetCounts();
+    report["bot"] = {{"starts", c.starts},       {"aimedShots", c.aimedShots}, {"headAims", c.headAims},
+                     {"upgrades", c.upgrades},   {"continues", c.continues},   {"replays", c.replays},
+                     {"collects", c.collects},   {"adsClosed", c.adsClosed}};
+  }
+  nlohmann::json rss = nlohmann::json::array();
+  for (double mb : _rssAfterLevel) rss.push_back(std::round(mb * 10.0) / 10.0);
+  report["performance"] = {
+      {"simulationMs", costs(_simulation)},
+      {"renderMs", costs(_render)},
+      {"peakRssMb", std::round(PeakRssMb() * 10.0) / 10.0},
+      {"rssMbAfterEachWin", rss},
+      {"wallSeconds", std::round(wallSeconds * 100.0) / 100.0},
+  };
+  return report;
+}
+
+std::string RunReport::Summary(const nlohmann::json& r) {
+  const auto& perf = r["performance"];
+  const auto& ads = r["ads"];
+  return fmt::format(
+      "shardshot: won {} lost {} | money {} keys {} bombs {} | level {} (shown {}) | {} shots {} hits {} headshots "
+      "{} perfect | {} ads | {} frames, sim p50 {:.2f} p99 {:.2f} max {:.2f} ms, render p99 {:.2f} ms, peak {:.0f} MB",
+      r["levelsWon"].get<int>(), r["levelsLost"].get<int>(), r["money"].get<int>(), r["keys"].get<int>(),
+      r["bombs"].get<int>(), r["storedLevel"].get<int>(), r["storedFakeLevel"].get<int>(), r["shots"].get<int>(),
+      r["hits"].get<int>(), r["headshots"].get<int>(), r["perfectShots"].get<int>(),
+      ads["interstitial"].get<int>() + ads["rewarded"].get<int>(), r["frames"].get<int>(),
+      perf["simulationMs"]["p50"].get<double>(), perf["simulationMs"]["p99"].get<double>(),
+      perf["simulationMs"]["max"].get<double>(), perf["renderMs"]["p99"].get<double>(), perf["peakRssMb"].get<double>());
+}
+
+}  // namespace shardshot

@@ -1,0 +1,10 @@
+#include "game/services/PlayStats.h"
+
+namespace shardshot {
+
+PlayStats& PlayStats::Current() {
+  static PlayStats stats;
+  return stats;
+}
+
+}  // namespace shardshot
