@@ -104,6 +104,12 @@ void AutoplayBot::Poll(Input& input) {
     _scene = _engine.SceneHandle();
     _finger = ScriptedPointer();
     _aim.reset();
+    _hud = {};
+    _ecs = {};
+    _startButton = {};
+    _gun = {};
+    _enemies.clear();
+    _enemiesSeenFrame = -1;
     _waitFrames = _settings.lookFrames;
     _continues = _upgrades = 0;
     _screen.clear();
@@ -122,7 +128,9 @@ void AutoplayBot::Poll(Input& input) {
 }
 
 void AutoplayBot::Decide() {
-  if (AnswerAdvertisement() || AnswerScreens() || StartLevel() || Shoot()) _waitFrames = _settings.reactionFrames;
+  // With nothing to do the bot looks again a moment later, as a player glances at the screen.
+  AnswerAdvertisement() || AnswerScreens() || StartLevel() || Shoot();
+  if (!_aim) _waitFrames = _settings.reactionFrames;
 }
 
 bool AutoplayBot::AnswerAdvertisement() {
@@ -144,7 +152,7 @@ bool AutoplayBot::AnswerAdvertisement() {
 }
 
 bool AutoplayBot::AnswerScreens() {
-  EmitterUc* hud = _engine.FindObjectOfType<EmitterUc>();
+  EmitterUc* hud = Find(_hud);
   if (!hud) return false;
   std::string screen;
   if (Shown(hud->completeParent.Get())) screen = "win";
@@ -190,9 +198,9 @@ bool AutoplayBot::AnswerScreens() {
 }
 
 bool AutoplayBot::StartLevel() {
-  StartButtonUc* start = _engine.FindObjectOfType<StartButtonUc>();
+  StartButtonUc* start = Find(_startButton);
   if (!start || start->GunSpawnedState()) return false;
-  EmitterUc* hud = _engine.FindObjectOfType<EmitterUc>();
+  EmitterUc* hud = Find(_hud);
   if (hud && _upgrades < _settings.upgradesPerLevel) {
     // Money upgrades first; the buttons that show the advertisement badge are left alone.
     for (auto& upgrade : hud->upgradeButtons) {
@@ -205,26 +213,27 @@ bool AutoplayBot::StartLevel() {
   if (!camera) return false;
   Vec3 at = camera->WorldToScreenPoint(start->GetTransform().Position());
   if (at.z <= 0) return false;
-  if (_engine.FindObjectOfType<GunUc>()) {
+  if (Find(_gun)) {
     // Another gun is in hand: the button is started by shooting it.
     Fire(start->GetTransform(), false);
   } else {
     TapAt(Vec2(at));
   }
   ++_counts.starts;
+  Log::Info("autoplay: level started ({} so far)", _counts.starts);
   return true;
 }
 
 bool AutoplayBot::Shoot() {
   // Like a player, wait for the gun to come back from its shot or reload before aiming again:
   // a lift during the reload fires later, wherever the reticle has gone by then.
-  GunUc* gun = _engine.FindObjectOfType<GunUc>();
+  GunUc* gun = Find(_gun);
   if (!gun || (gun->animator && !gun->animator->IsInState(kGunReady))) return false;
   bool head = false;
   const Transform* target = FindTarget(head);
   if (!target) return false;
   bool queueGun = false;
-  if (EcsStartup* ecs = _engine.FindObjectOfType<EcsStartup>()) {
+  if (EcsStartup* ecs = Find(_ecs)) {
     const auto& guns = ecs->GetShootData().guns;
     int index = GunManager::GetGunIndex();
     queueGun = index >= 0 && index < static_cast<int>(guns.size()) && guns[index].queueShoot;
@@ -316,8 +325,14 @@ bool AutoplayBot::TapButton(Button* button) {
   return false;
 }
 
-std::optional<Vec2> AutoplayBot::ReticleOnScreen() const {
-  EmitterUc* hud = _engine.FindObjectOfType<EmitterUc>();
+template <typename T>
+T* AutoplayBot::Find(Ref<T>& kept) {
+  if (!kept) kept = MakeRef(_engine.FindObjectOfType<T>());
+  return kept.Get();
+}
+
+std::optional<Vec2> AutoplayBot::ReticleOnScreen() {
+  EmitterUc* hud = Find(_hud);
   if (!hud || !hud->canvas) return std::nullopt;
   Transform* reticle = hud->canvas->GetTransform().Find(_settings.reticle);
   auto* rect = reticle ? reticle->Object().GetComponent<RectTransform>() : nullptr;
@@ -325,7 +340,7 @@ std::optional<Vec2> AutoplayBot::ReticleOnScreen() const {
   return rect->ScreenRect().Center();
 }
 
-const Transform* AutoplayBot::FindTarget(bool& head) const {
+const Transform* AutoplayBot::FindTarget(bool& head) {
   Camera* camera = Camera::Main();
   if (!camera) return nullptr;
   const Vec3 eye = camera->GetTransform().Position();
@@ -336,8 +351,16 @@ const Transform* AutoplayBot::FindTarget(bool& head) const {
   };
   const EnemyUc* nearest = nullptr;
   float best = std::numeric_limits<float>::max();
-  for (EnemyUc* enemy : _engine.FindObjectsOfType<EnemyUc>()) {
-    if (enemy->GetDead() || enemy->GetFreeze()) continue;
+  // The level keeps its enemies waiting out of sight; a look around now and then finds any new.
+  const int frame = _engine.GetTime().frameCount;
+  if (_enemiesSeenFrame < 0 || frame - _enemiesSeenFrame >= 60) {
+    _enemiesSeenFrame = frame;
+    _enemies.clear();
+    for (EnemyUc* enemy : _engine.FindObjectsOfType<EnemyUc>(true)) _enemies.push_back(MakeRef(enemy));
+  }
+  for (const Ref<EnemyUc>& ref : _enemies) {
+    EnemyUc* enemy = ref.Get();
+    if (!enemy || !enemy->Object().ActiveInHierarchy() || enemy->GetDead() || enemy->GetFreeze()) continue;
     const Transform& center = enemy->center ? *enemy->center : enemy->GetTransform();
     float distance = glm::distance(center.Position(), eye);
     if (distance < best && distance < _settings.reach && onScreen(center.Position())) {

@@ -6,6 +6,7 @@
 // guns) or holds (queue guns) to fire, and taps the buttons of every screen and advertisement.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/Fields.h"
 #include "engine/core/Ref.h"
@@ -15,8 +16,12 @@
 namespace shardshot {
 
 class Button;
+class EcsStartup;
+class EmitterUc;
 class Engine;
 class EnemyUc;
+class GunUc;
+class StartButtonUc;
 class Resources;
 class SceneObject;
 class Transform;
@@ -74,9 +79,12 @@ class AutoplayBot : public PointerSource {
   bool TapButton(Button* button);
   void TapAt(Vec2 screen);
   /// The part to aim at of the nearest enemy in reach, or null.
-  const Transform* FindTarget(bool& head) const;
+  const Transform* FindTarget(bool& head);
   bool InPlainSight(const Vec3& point, const EnemyUc& enemy) const;
-  std::optional<Vec2> ReticleOnScreen() const;
+  std::optional<Vec2> ReticleOnScreen();
+  /// The scene's object with a T, looked up once and kept while it lives.
+  template <typename T>
+  T* Find(Ref<T>& kept);
   /// Starts a drag of the reticle onto `target` (tracked while the finger is down).
   void Fire(const Transform& target, bool queueGun);
   /// Plays one frame of the drag in progress.
@@ -105,6 +113,13 @@ class AutoplayBot : public PointerSource {
     bool queueGun = false;
   };
   std::optional<Aim> _aim;
+  // What the bot keeps an eye on in the current scene.
+  Ref<EmitterUc> _hud;
+  Ref<EcsStartup> _ecs;
+  Ref<StartButtonUc> _startButton;
+  Ref<GunUc> _gun;
+  std::vector<Ref<EnemyUc>> _enemies;  // every enemy of the level, also those still waiting
+  int _enemiesSeenFrame = -1;
   Ref<SceneObject> _advertisement;
   int _advertisementFrames = 0;
 };

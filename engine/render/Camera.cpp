@@ -1,5 +1,7 @@
 #include "engine/render/Camera.h"
 
+#include <vector>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/Engine.h"
@@ -64,16 +66,35 @@ Ray Camera::ScreenPointToRay(const Vec2& pixel) const {
   return {origin, direction};
 }
 
+namespace {
+// The cameras that are running, of every engine: game code asks for the main one many times a
+// frame, and a scene holds thousands of objects but one or two cameras.
+std::vector<Camera*>& RunningCameras() {
+  static std::vector<Camera*> cameras;
+  return cameras;
+}
+uint64_t g_cameraSerial = 0;
+}  // namespace
+
+Camera::Camera() : _serial(++g_cameraSerial) {}
+
+Camera::~Camera() { std::erase(RunningCameras(), this); }
+
+void Camera::OnEnable() { RunningCameras().push_back(this); }
+
+void Camera::OnDisable() { std::erase(RunningCameras(), this); }
+
 Camera* Camera::Main() {
   Engine* engine = Engine::CurrentOrNull();
   if (!engine) return nullptr;
   Camera* first = nullptr;
-  for (Camera* c : engine->FindObjectsOfType<Camera>()) {
-    if (!c->Enabled()) continue;
-    if (c->Object().CompareTag("MainCamera")) return c;
-    if (!first) first = c;
+  Camera* tagged = nullptr;
+  for (Camera* c : RunningCameras()) {
+    if (&c->Object().GetEngine() != engine || !c->IsActiveAndEnabled()) continue;
+    if (c->Object().CompareTag("MainCamera") && (!tagged || c->_serial < tagged->_serial)) tagged = c;
+    if (!first || c->_serial < first->_serial) first = c;
   }
-  return first;
+  return tagged ? tagged : first;
 }
 
 }  // namespace shardshot

@@ -32,7 +32,11 @@ class Camera : public Component {
   CameraClear clear = CameraClear::Sky;
   Color backgroundColor{0.2f, 0.2f, 0.25f, 1};
 
+  Camera();
+  ~Camera() override;
   void Describe(Fields& f) override;
+  void OnEnable() override;
+  void OnDisable() override;
 
   /// World to camera space: the camera at the origin looking along +z (no handedness change).
   Mat4 ViewMatrix() const;
@@ -53,6 +57,9 @@ class Camera : public Component {
 
   /// The first enabled camera tagged "MainCamera", else the first enabled camera; null if none.
   static Camera* Main();
+
+ private:
+  uint64_t _serial;  // creation order, which decides between untagged cameras
 };
 
 }  // namespace shardshot

@@ -95,10 +95,14 @@ BodyColliderUc::ExtendedSkinnedMeshRenderer::ExtendedSkinnedMeshRenderer(
   rigidbody.SetDrag(drag);
   rigidbody.SetAngularDrag(PieceAngularDrag);
   rigidbody.SetIsKinematic(true);
+  // Until it breaks loose the piece rides its bone with nothing to touch: its body stays out of
+  // the simulation, which would otherwise move a hundred idle bodies with every enemy.
+  rigidbody.SetEnabled(false);
 }
 
 void BodyColliderUc::ExtendedSkinnedMeshRenderer::ActivatePhysics(bool beautifulDestroy) {
   if (!_skinnedMeshRenderer || !_rigidbody || !_rigidbody->IsKinematic()) return;
+  _rigidbody->SetEnabled(true);
   _skinnedMeshRenderer->SetEnabled(false);
   if (_meshRenderer) _meshRenderer->SetEnabled(true);
   if (_boxCollider) _boxCollider->SetEnabled(true);

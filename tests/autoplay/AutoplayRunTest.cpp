@@ -1,0 +1,203 @@
+// The executable played by its own bot, headless, as CI and a new user run it: levels won in a
+// row on a fresh store, a report that agrees with the saved progress and repeats exactly, a bot
+// told to miss that loses, continues through an advertisement and replays, and a run killed in
+// the middle of a level that keeps every level completed before.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/core/PrefsStore.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+// One run of the executable in its own folder of the build tree, with its own store.
+class GameProcess {
+ public:
+  static fs::path DirOf(const std::string& name) { return fs::path(SHARDSHOT_BINARY_DIR) / "autoplay-runs" / name; }
+
+  GameProcess(const std::string& name, std::vector<std::string> args) : _dir(DirOf(name)) {
+    fs::remove_all(_dir);
+    fs::create_directories(_dir);
+    _args = {SHARDSHOT_EXE, "--headless", "--prefs", Store().string(), "--report", ReportPath().string()};
+    _args.insert(_args.end(), args.begin(), args.end());
+  }
+  ~GameProcess() {
+    if (_pid > 0) {
+      kill(_pid, SIGKILL);
+      waitpid(_pid, nullptr, 0);
+    }
+  }
+
+  fs::path Store() const { return _dir / "progress.db"; }
+  fs::path ReportPath() const { return _dir / "report.json"; }
+  fs::path Dir() const { return _dir; }
+
+  /// Starts the executable; its output goes to files in the run's folder.
+  void Start() {
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 1, (_dir / "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&files, 2, (_dir / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<char*> argv;
+    for (std::string& a : _args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ASSERT_EQ(posix_spawn(&_pid, argv[0], &files, nullptr, argv.data(), environ), 0) << "cannot start " << argv[0];
+    posix_spawn_file_actions_destroy(&files);
+  }
+  /// Waits for the exit; the exit status, or -signal when it was killed.
+  int Wait() {
+    int status = 0;
+    waitpid(_pid, &status, 0);
+    _pid = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+  }
+  int RunToEnd() {
+    Start();
+    return Wait();
+  }
+  void Kill() {
+    kill(_pid, SIGKILL);
+    EXPECT_EQ(Wait(), -SIGKILL);
+  }
+  /// Waits (up to `seconds` of wall time) for a line of the log containing `text`.
+  bool WaitForLog(const std::string& text, int count, double seconds) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < until) {
+      std::string log = Read(_dir / "stderr.txt");
+      int seen = 0;
+      for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++seen;
+      if (seen >= count) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+
+  json Report() const {
+    json report = json::parse(Read(ReportPath()), nullptr, false);
+    EXPECT_FALSE(report.is_discarded()) << "the report is JSON: " << ReportPath();
+    return report;
+  }
+  std::string Stdout() const { return Read(_dir / "stdout.txt"); }
+  std::string Stderr() const { return Read(_dir / "stderr.txt"); }
+
+ private:
+  static std::string Read(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  fs::path _dir;
+  std::vector<std::string> _args;
+  pid_t _pid = -1;
+};
+
+// What the saved progress holds after a run.
+struct Saved {
+  int money, level, fakeLevel;
+};
+Saved ReadStore(const fs::path& store) {
+  shardshot::PrefsStore prefs(store.string());
+  return {prefs.GetInt("Money"), prefs.GetInt("Level"), prefs.GetInt("FakeLevel")};
+}
+
+const std::vector<std::string> kFiveLevels = {"--autoplay", "--levels", "5", "--seed", "1", "--frames", "80000"};
+
+TEST(AutoplayRun, WinsFiveLevelsInARowWithAReportThatAgreesWithTheStoreAndRepeatsExactly) {
+  GameProcess first("five-levels-1", kFiveLevels);
+  GameProcess second("five-levels-2", kFiveLevels);
+  first.Start();
+  second.Start();  // the same command on its own fresh store, at the same time
+  ASSERT_EQ(first.Wait(), 0) << first.Stderr();
+  ASSERT_EQ(second.Wait(), 0) << second.Stderr();
+
+  json report = first.Report();
+  EXPECT_EQ(report["levelsWon"], 5);
+  EXPECT_EQ(report["levelsLost"], 0) << "five in a row";
+  EXPECT_EQ(report["hostageScreens"], 0);
+  EXPECT_GT(report["shots"].get<int>(), 0);
+  EXPECT_GT(report["hits"].get<int>(), report["shots"].get<int>() / 2) << "the bot aims at enemies and mostly hits";
+  EXPECT_GT(report["headshots"].get<int>(), 0) << "heads in plain sight are preferred";
+  EXPECT_GT(report["ads"]["rewarded"].get<int>(), 0) << "the win screens' offers were watched";
+  EXPECT_EQ(report["bot"]["starts"], 5);
+  EXPECT_GT(report["frames"].get<int>(), 0);
+  for (const char* costs : {"simulationMs", "renderMs"})
+    for (const char* figure : {"p50", "p99", "max"}) EXPECT_TRUE(report["performance"][costs][figure].is_number());
+  EXPECT_GT(report["performance"]["peakRssMb"].get<double>(), 0);
+  EXPECT_EQ(report["performance"]["rssMbAfterEachWin"].size(), 5u);
+
+  Saved saved = ReadStore(first.Store());
+  EXPECT_EQ(saved.money, report["money"]) << "the report's money is what was saved";
+  EXPECT_EQ(saved.level, report["storedLevel"]);
+  EXPECT_EQ(saved.fakeLevel, report["storedFakeLevel"]);
+  EXPECT_EQ(saved.fakeLevel, 5) << "five levels shown as played";
+  EXPECT_EQ(saved.level, 0) << "the five levels of the list, then the first again";
+  EXPECT_NE(first.Stdout().find("shardshot: won 5 lost 0 |"), std::string::npos) << "the summary line: " << first.Stdout();
+
+  json again = second.Report();
+  report.erase("performance");
+  again.erase("performance");
+  EXPECT_EQ(report, again) << "the same seed and input give the same run";
+}
+
+TEST(AutoplayRun, ABotThatMissesLosesContinuesThroughAnAdvertisementAndReplays) {
+  GameProcess missing("miss-on-purpose", {"--autoplay", "--levels", "1", "--seed", "1", "--frames", "24000", "--bot-settings",
+                                  (GameProcess::DirOf("miss-on-purpose") / "miss.json").string()});
+  // Every shot goes well above the enemies; one continue per attempt, then the replay.
+  std::ofstream(missing.Dir() / "miss.json") << R"({"aimOffset": [0, -700], "continuesPerLevel": 1})";
+  ASSERT_EQ(missing.RunToEnd(), 0) << missing.Stderr();
+
+  json report = missing.Report();
+  EXPECT_EQ(report["levelsWon"], 0);
+  EXPECT_EQ(report["hits"], 0) << "every shot missed";
+  EXPECT_GE(report["levelsLost"].get<int>(), 2) << "lost, continued, lost again";
+  EXPECT_GE(report["bot"]["continues"].get<int>(), 1);
+  EXPECT_GE(report["ads"]["rewardsEarned"].get<int>(), 1) << "the continue was paid with an advertisement";
+  EXPECT_GE(report["bot"]["replays"].get<int>(), 1) << "then the level was played again";
+  EXPECT_GE(report["bot"]["starts"].get<int>(), 2) << "the replay began at the start button";
+  EXPECT_EQ(ReadStore(missing.Store()).level, 0) << "nothing was completed";
+}
+
+TEST(AutoplayRun, AKilledRunKeepsEveryLevelCompletedBefore) {
+  GameProcess killed("killed", {"--autoplay", "--levels", "5", "--seed", "1", "--frames", "80000"});
+  killed.Start();
+  // The third level is under way: two completed, its start button touched, a moment of play.
+  ASSERT_TRUE(killed.WaitForLog("autoplay: level started", 3, 240)) << killed.Stderr();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  killed.Kill();
+  Saved atKill = ReadStore(killed.Store());
+  EXPECT_EQ(atKill.level, 2) << "two levels completed before the kill";
+  EXPECT_EQ(atKill.fakeLevel, 2);
+  EXPECT_GT(atKill.money, 0);
+
+  // Starting again on the same store plays on from the third level.
+  GameProcess again("killed-resumed", {"--autoplay", "--levels", "1", "--seed", "1", "--frames", "30000"});
+  fs::copy_file(killed.Store(), again.Store());
+  for (const char* journal : {"-wal", "-shm"})
+    if (fs::exists(killed.Store().string() + journal))
+      fs::copy_file(killed.Store().string() + journal, again.Store().string() + journal);
+  ASSERT_EQ(again.RunToEnd(), 0) << again.Stderr();
+  Saved after = ReadStore(again.Store());
+  EXPECT_EQ(after.level, 3);
+  EXPECT_EQ(after.fakeLevel, 3);
+  EXPECT_GE(after.money, atKill.money);
+}
+
+}  // namespace
