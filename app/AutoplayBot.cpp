@@ -73,8 +73,8 @@ std::optional<AutoplaySettings> LoadAutoplaySettings(Resources& resources, const
   auto json = resources.ReadJson(kSettingsName, errors);
   if (json && !patchPath.empty()) {
     std::ifstream in(patchPath);
-    nlohmann::json patch = nlohmann::json::parse(in, nullptr, false);
-    if (!in) {
+    nlohmann::json patch = in.is_open() ? nlohmann::json::parse(in, nullptr, false) : nlohmann::json();
+    if (!in.is_open()) {
       errors.Add(patchPath, "", "cannot be read");
     } else if (patch.is_discarded() || !patch.is_object()) {
       errors.Add(patchPath, "", "is not a JSON object");

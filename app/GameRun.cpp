@@ -61,6 +61,7 @@ int RunGame(const AppOptions& options, Resources& resources, const std::string& 
   }
 
   RunReport report;
+  PlayStats::Current() = {};  // a run counts from nothing, even the second one in a process
   const PlayStats& stats = PlayStats::Current();
   auto& time = engine.GetTime();
   int wins = stats.levelsWon;

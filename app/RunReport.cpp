@@ -30,7 +30,9 @@ double FrameCostHistogram::Percentile(double fraction) const {
   uint64_t seen = 0;
   for (size_t i = 0; i < kBuckets; ++i) {
     seen += _buckets[i];
-    if (seen >= std::max<uint64_t>(wanted, 1)) return std::min(_max, (static_cast<double>(i) + 1) * kBucketMs);
+    if (seen < std::max<uint64_t>(wanted, 1)) continue;
+    // The last bucket holds every longer frame: its edge says nothing, the maximum does.
+    return i + 1 == kBuckets ? _max : std::min(_max, (static_cast<double>(i) + 1) * kBucketMs);
   }
   return _max;
 }

@@ -9,7 +9,7 @@ TEST(AppOptions, ReadsEveryOption) {
   std::string error;
   auto o = ParseAppOptions({"--headless", "--frames", "120", "--seed", "42", "--prefs", "/tmp/p.db", "--levels", "5",
                             "--autoplay", "--width", "360", "--height", "640", "--report", "r.json",
-                            "--screenshot", "s.png", "--content", "c", "--check-content"},
+                            "--screenshot", "s.png", "--content", "c", "--check-content", "--bot-settings", "b.json"},
                            error);
   ASSERT_TRUE(o) << error;
   EXPECT_TRUE(o->headless);
@@ -25,6 +25,7 @@ TEST(AppOptions, ReadsEveryOption) {
   EXPECT_EQ(o->reportPath, "r.json");
   EXPECT_EQ(o->screenshotPath, "s.png");
   EXPECT_EQ(o->contentDir, "c");
+  EXPECT_EQ(o->botSettingsPath, "b.json");
 }
 
 TEST(AppOptions, DefaultsWithoutArguments) {
@@ -50,6 +51,7 @@ TEST(AppOptions, FaultsAreRefusedWithAReason) {
       {{"--seed", "1.5"}, "--seed: '1.5' is not a whole number"},
       {{"--width", "0"}, "must be above zero"},
       {{"--prefs"}, "--prefs needs a path"},
+      {{"--bot-settings"}, "--bot-settings needs a path"},
   };
   for (const auto& c : cases) {
     std::string error;

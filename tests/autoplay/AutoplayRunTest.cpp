@@ -1,7 +1,7 @@
 // The executable played by its own bot, headless, as CI and a new user run it: levels won in a
 // row on a fresh store, a report that agrees with the saved progress and repeats exactly, a bot
-// told to miss that loses, continues through an advertisement and replays, and a run killed in
-// the middle of a level that keeps every level completed before.
+// told to miss that loses, continues through an advertisement and replays, a run killed in the
+// middle of a level that keeps every level completed before, and a thirty-level soak.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -198,6 +198,20 @@ TEST(AutoplayRun, AKilledRunKeepsEveryLevelCompletedBefore) {
   EXPECT_EQ(after.level, 3);
   EXPECT_EQ(after.fakeLevel, 3);
   EXPECT_GE(after.money, atKill.money);
+}
+
+// The soak: thirty levels in one process end normally, every one of them won and saved. (How
+// the memory holds up over them is shown by bench/soak.)
+TEST(AutoplayRun, ThirtyLevelsPlayToTheEnd) {
+  GameProcess soak("thirty-levels", {"--autoplay", "--levels", "30", "--seed", "2", "--frames", "400000"});
+  ASSERT_EQ(soak.RunToEnd(), 0) << soak.Stderr();
+  json report = soak.Report();
+  EXPECT_EQ(report["levelsWon"], 30);
+  EXPECT_EQ(report["performance"]["rssMbAfterEachWin"].size(), 30u);
+  Saved saved = ReadStore(soak.Store());
+  EXPECT_EQ(saved.fakeLevel, 30);
+  EXPECT_EQ(saved.level, 0) << "six times round the five levels";
+  EXPECT_EQ(saved.money, report["money"]);
 }
 
 }  // namespace
