@@ -1,5 +1,6 @@
 #include "app/AutoplayBot.h"
 
+#include <algorithm>
 #include <fstream>
 #include <limits>
 
@@ -8,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasLayout.h"
@@ -35,6 +37,8 @@ namespace shardshot {
 namespace {
 constexpr const char* kSettingsName = "settings/autoplay";
 const int kGunReady = AnimController::StringToHash("Ready");
+constexpr float kIdleReportSeconds = 30;
+constexpr float kAirborneSpeed = 1.5f;  // units per second up or down
 
 bool Shown(const SceneObject* o) { return o && o->ActiveInHierarchy(); }
 
@@ -60,6 +64,7 @@ void AutoplaySettings::Describe(Fields& f) {
   f("closeAdFrames", closeAdFrames);
   f("reach", reach);
   f("preferHeads", preferHeads);
+  f("waitForLanding", waitForLanding);
   f("aimOffset", aimOffset);
   f("watchAds", watchAds);
   f("continuesPerLevel", continuesPerLevel);
@@ -110,6 +115,8 @@ void AutoplayBot::Poll(Input& input) {
     _gun = {};
     _enemies.clear();
     _enemiesSeenFrame = -1;
+    _idleSince = -1;
+    _idleReported = false;
     _waitFrames = _settings.lookFrames;
     _continues = _upgrades = 0;
     _screen.clear();
@@ -129,7 +136,10 @@ void AutoplayBot::Poll(Input& input) {
 
 void AutoplayBot::Decide() {
   // With nothing to do the bot looks again a moment later, as a player glances at the screen.
-  AnswerAdvertisement() || AnswerScreens() || StartLevel() || Shoot();
+  if (AnswerAdvertisement() || AnswerScreens() || StartLevel())
+    _idleSince = -1;  // busy with something other than enemies
+  else
+    Shoot();
   if (!_aim) _waitFrames = _settings.reactionFrames;
 }
 
@@ -231,7 +241,11 @@ bool AutoplayBot::Shoot() {
   if (!gun || (gun->animator && !gun->animator->IsInState(kGunReady))) return false;
   bool head = false;
   const Transform* target = FindTarget(head);
-  if (!target) return false;
+  if (!target) {
+    ReportIdle();
+    return false;
+  }
+  _idleSince = -1;
   bool queueGun = false;
   if (EcsStartup* ecs = Find(_ecs)) {
     const auto& guns = ecs->GetShootData().guns;
@@ -325,6 +339,29 @@ bool AutoplayBot::TapButton(Button* button) {
   return false;
 }
 
+void AutoplayBot::ReportIdle() {
+  // A gun in hand and nothing to shoot for half a minute: say what the enemies are doing, once,
+  // so a stuck run can be read from its log.
+  const float now = _engine.GetTime().unscaledTime;
+  if (_idleSince < 0) _idleSince = now;
+  if (_idleReported || now - _idleSince < kIdleReportSeconds) return;
+  _idleReported = true;
+  Camera* camera = Camera::Main();
+  Log::Warning("autoplay: nothing to shoot at for {} s", kIdleReportSeconds);
+  for (const Ref<EnemyUc>& ref : _enemies) {
+    EnemyUc* enemy = ref.Get();
+    if (!enemy || !enemy->Object().ActiveInHierarchy()) continue;
+    const Vec3 at = (enemy->center ? *enemy->center : enemy->GetTransform()).Position();
+    const Vec3 screen = camera ? camera->WorldToScreenPoint(at) : Vec3(0);
+    const AnimController* animator = enemy->GetAnimator();
+    Log::Warning("autoplay:   '{}' at ({:.1f}, {:.1f}, {:.1f}), {:.1f} from the camera, on screen at ({:.0f}, {:.0f}, "
+                 "depth {:.1f}), state '{}'{}{}",
+                 enemy->Object().Name(), at.x, at.y, at.z, camera ? glm::distance(at, camera->GetTransform().Position()) : 0.0f,
+                 screen.x, screen.y, screen.z, animator ? animator->CurrentStateName() : std::string("none"),
+                 enemy->GetDead() ? ", dead" : "", enemy->GetFreeze() ? ", frozen" : "");
+  }
+}
+
 template <typename T>
 T* AutoplayBot::Find(Ref<T>& kept) {
   if (!kept) kept = MakeRef(_engine.FindObjectOfType<T>());
@@ -349,8 +386,6 @@ const Transform* AutoplayBot::FindTarget(bool& head) {
     Vec3 p = camera->WorldToScreenPoint(world);
     return p.z > 0 && p.x >= 0 && p.y >= 0 && p.x <= screen.x && p.y <= screen.y;
   };
-  const EnemyUc* nearest = nullptr;
-  float best = std::numeric_limits<float>::max();
   // The level keeps its enemies waiting out of sight; a look around now and then finds any new.
   const int frame = _engine.GetTime().frameCount;
   if (_enemiesSeenFrame < 0 || frame - _enemiesSeenFrame >= 60) {
@@ -358,29 +393,54 @@ const Transform* AutoplayBot::FindTarget(bool& head) {
     _enemies.clear();
     for (EnemyUc* enemy : _engine.FindObjectsOfType<EnemyUc>(true)) _enemies.push_back(MakeRef(enemy));
   }
+  std::vector<std::pair<float, EnemyUc*>> inReach;
   for (const Ref<EnemyUc>& ref : _enemies) {
     EnemyUc* enemy = ref.Get();
     if (!enemy || !enemy->Object().ActiveInHierarchy() || enemy->GetDead() || enemy->GetFreeze()) continue;
+    if (_settings.waitForLanding && InTheAir(*enemy)) continue;
     const Transform& center = enemy->center ? *enemy->center : enemy->GetTransform();
-    float distance = glm::distance(center.Position(), eye);
-    if (distance < best && distance < _settings.reach && onScreen(center.Position())) {
-      best = distance;
-      nearest = enemy;
-    }
+    const float distance = glm::distance(center.Position(), eye);
+    if (distance < _settings.reach && onScreen(center.Position())) inReach.emplace_back(distance, enemy);
   }
+  std::sort(inReach.begin(), inReach.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   head = false;
-  if (!nearest) return nullptr;
-  if (_settings.preferHeads) {
-    for (BodyColliderUc* part : nearest->Object().GetComponentsInChildren<BodyColliderUc>()) {
-      if (part->GetAnimationType() != BodyColliderUc::AnimationType::HeadKick || part->Removed()) continue;
-      const Vec3 at = part->GetTransform().Position();
-      if (onScreen(at) && InPlainSight(at, *nearest)) {
-        head = true;
-        return &part->GetTransform();
+  // The nearest enemy first: its head when nothing stands in front of it, else its body unless a
+  // hostage does; an enemy behind a hostage waits for a clear shot.
+  for (const auto& [distance, enemy] : inReach) {
+    if (_settings.preferHeads) {
+      for (BodyColliderUc* part : enemy->Object().GetComponentsInChildren<BodyColliderUc>()) {
+        if (part->GetAnimationType() != BodyColliderUc::AnimationType::HeadKick || part->Removed()) continue;
+        const Vec3 at = part->GetTransform().Position();
+        if (onScreen(at) && InPlainSight(at, *enemy)) {
+          head = true;
+          return &part->GetTransform();
+        }
       }
     }
+    const Transform& center = enemy->center ? *enemy->center : enemy->GetTransform();
+    if (!HostageInTheWay(center.Position())) return &center;
   }
-  return nearest->center ? nearest->center.Get() : &nearest->GetTransform();
+  return nullptr;
+}
+
+bool AutoplayBot::InTheAir(const EnemyUc& enemy) {
+  // Thrown up by a hit: every further hit throws it higher and further, so the bot waits for it
+  // to come down.
+  const Rigidbody* body = enemy.GetComponent<Rigidbody>();
+  return body && !body->IsKinematic() && std::abs(body->Velocity().y) > kAirborneSpeed;
+}
+
+bool AutoplayBot::HostageInTheWay(const Vec3& point) const {
+  Camera* camera = Camera::Main();
+  const Vec3 eye = camera->GetTransform().Position();
+  const Vec3 toPoint = point - eye;
+  const float length = glm::length(toPoint);
+  if (length <= 0) return false;
+  auto hit = Physics::Raycast(eye, toPoint / length, length);
+  if (!hit) return false;
+  for (Transform* t = &hit->object->GetTransform(); t; t = t->Parent())
+    if (t->Object().CompareTag("Hostage")) return true;
+  return false;
 }
 
 bool AutoplayBot::InPlainSight(const Vec3& point, const EnemyUc& enemy) const {

@@ -34,8 +34,9 @@ struct AutoplaySettings {
   int holdFrames = 30;       // frames a queue gun is held on its target
   int touchFrames = 4;       // frames a tap on a button or the start button is held
   int closeAdFrames = 90;    // frames an interstitial is watched before its close is pressed
-  float reach = 19;          // distance from the camera within which enemies are shot at
+  float reach = 19.5;         // distance from the camera within which enemies are shot at
   bool preferHeads = true;   // aim at a head that is in plain sight rather than the body
+  bool waitForLanding = true;  // hold fire at an enemy a hit has thrown into the air
   Vec2 aimOffset{0};         // screen pixels added to every aim point (a miss on purpose)
   bool watchAds = true;      // take every rewarded offer
   int continuesPerLevel = -1;  // continues for an advertisement before replaying; -1: no limit
@@ -81,6 +82,9 @@ class AutoplayBot : public PointerSource {
   /// The part to aim at of the nearest enemy in reach, or null.
   const Transform* FindTarget(bool& head);
   bool InPlainSight(const Vec3& point, const EnemyUc& enemy) const;
+  bool HostageInTheWay(const Vec3& point) const;
+  static bool InTheAir(const EnemyUc& enemy);
+  void ReportIdle();
   std::optional<Vec2> ReticleOnScreen();
   /// The scene's object with a T, looked up once and kept while it lives.
   template <typename T>
@@ -120,6 +124,8 @@ class AutoplayBot : public PointerSource {
   Ref<GunUc> _gun;
   std::vector<Ref<EnemyUc>> _enemies;  // every enemy of the level, also those still waiting
   int _enemiesSeenFrame = -1;
+  float _idleSince = -1;     // game time since which there has been nothing to shoot at
+  bool _idleReported = false;
   Ref<SceneObject> _advertisement;
   int _advertisementFrames = 0;
 };

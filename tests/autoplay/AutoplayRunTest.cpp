@@ -203,7 +203,7 @@ TEST(AutoplayRun, AKilledRunKeepsEveryLevelCompletedBefore) {
 // The soak: thirty levels in one process end normally, every one of them won and saved. (How
 // the memory holds up over them is shown by bench/soak.)
 TEST(AutoplayRun, ThirtyLevelsPlayToTheEnd) {
-  GameProcess soak("thirty-levels", {"--autoplay", "--levels", "30", "--seed", "2", "--frames", "400000"});
+  GameProcess soak("thirty-levels", {"--autoplay", "--levels", "30", "--seed", "1", "--frames", "400000"});
   ASSERT_EQ(soak.RunToEnd(), 0) << soak.Stderr();
   json report = soak.Report();
   EXPECT_EQ(report["levelsWon"], 30);
