@@ -135,11 +135,12 @@ void AutoplayBot::Poll(Input& input) {
 }
 
 void AutoplayBot::Decide() {
-  // With nothing to do the bot looks again a moment later, as a player glances at the screen.
+  // Advertisements cover everything, screens cover the level, and the level starts before play.
   if (AnswerAdvertisement() || AnswerScreens() || StartLevel())
     _idleSince = -1;  // busy with something other than enemies
   else
     Shoot();
+  // Whatever it did, or with nothing to do, the bot looks again a moment later.
   if (!_aim) _waitFrames = _settings.reactionFrames;
 }
 
@@ -176,34 +177,47 @@ bool AutoplayBot::AnswerScreens() {
   if (screen.empty()) return false;
   if (_screenFrames < _settings.lookFrames) return true;
 
+  // A tap on the first of `buttons` that can be pressed, counted in `count`.
+  auto answer = [this](std::initializer_list<Button*> buttons, int& count) {
+    for (Button* button : buttons)
+      if (TapButton(button)) {
+        ++count;
+        return;
+      }
+  };
+  const bool mayContinue =
+      _settings.watchAds && (_settings.continuesPerLevel < 0 || _continues < _settings.continuesPerLevel);
   if (screen == "win") {
-    auto* win = hud->completeParent->GetComponent<WinScreenUc>();
-    if (!win) return true;
     // The multiplied collect plays an advertisement; the plain one and "no thanks" pay once.
-    const bool adOffer = Label(win->collectText.Get()).starts_with("COLLECT X");
-    if (adOffer && _settings.watchAds && TapButton(win->collectButton.Get())) return ++_counts.collects, true;
-    if (TapButton(win->noThanksButton.Get())) return ++_counts.collects, true;
-    if (!adOffer && TapButton(win->collectButton.Get())) return ++_counts.collects, true;
-    return true;
+    if (auto* win = hud->completeParent->GetComponent<WinScreenUc>()) {
+      const bool adOffer = Label(win->collectText.Get()).starts_with("COLLECT X");
+      if (adOffer && _settings.watchAds)
+        answer({win->collectButton.Get(), win->noThanksButton.Get()}, _counts.collects);
+      else
+        answer({win->noThanksButton.Get(), adOffer ? nullptr : win->collectButton.Get()}, _counts.collects);
+    }
+  } else if (screen == "lose") {
+    if (auto* lose = hud->loseParent->GetComponent<LoseScreenUc>()) {
+      const int before = _counts.continues;
+      if (mayContinue) answer({lose->surviveButton.Get()}, _counts.continues);
+      if (_counts.continues != before)
+        ++_continues;
+      else
+        answer({lose->replayButton.Get()}, _counts.replays);
+    }
+  } else if (screen == "hostage") {
+    if (auto* hostage = hud->hostagePanel->GetComponent<HostageScreenUc>()) {
+      const int before = _counts.continues;
+      if (mayContinue) answer({hostage->continueButton.Get()}, _counts.continues);
+      if (_counts.continues != before)
+        ++_continues;
+      else
+        answer({hostage->noThanksButton.Get(), hostage->replayButton.Get()}, _counts.replays);
+    }
+  } else if (_settings.watchAds && hud->rewardedEnemyScreenUc) {
+    // The bonus enemy: summon it for an advertisement, or let the offer lapse.
+    TapButton(hud->rewardedEnemyScreenUc->summonButton.Get());
   }
-  if (screen == "lose") {
-    auto* lose = hud->loseParent->GetComponent<LoseScreenUc>();
-    if (!lose) return true;
-    const bool mayContinue = _settings.watchAds && (_settings.continuesPerLevel < 0 || _continues < _settings.continuesPerLevel);
-    if (mayContinue && TapButton(lose->surviveButton.Get())) return ++_continues, ++_counts.continues, true;
-    if (TapButton(lose->replayButton.Get())) return ++_counts.replays, true;
-    return true;
-  }
-  if (screen == "hostage") {
-    auto* hostage = hud->hostagePanel->GetComponent<HostageScreenUc>();
-    if (!hostage) return true;
-    const bool mayContinue = _settings.watchAds && (_settings.continuesPerLevel < 0 || _continues < _settings.continuesPerLevel);
-    if (mayContinue && TapButton(hostage->continueButton.Get())) return ++_continues, ++_counts.continues, true;
-    if (TapButton(hostage->noThanksButton.Get()) || TapButton(hostage->replayButton.Get())) return ++_counts.replays, true;
-    return true;
-  }
-  // The bonus enemy: summon it for an advertisement, or let the offer lapse.
-  if (_settings.watchAds && hud->rewardedEnemyScreenUc) TapButton(hud->rewardedEnemyScreenUc->summonButton.Get());
   return true;
 }
 
@@ -216,7 +230,10 @@ bool AutoplayBot::StartLevel() {
     for (auto& upgrade : hud->upgradeButtons) {
       Button* button = upgrade.button.Get();
       if (!button || !button->Interactable() || (upgrade.adsIcon && upgrade.adsIcon->Enabled())) continue;
-      if (TapButton(button)) return ++_upgrades, ++_counts.upgrades, true;
+      if (!TapButton(button)) continue;
+      ++_upgrades;
+      ++_counts.upgrades;
+      return true;
     }
   }
   Camera* camera = Camera::Main();
