@@ -50,7 +50,9 @@ class BotSettings : public testing::Test {
   void SetUp() override { fs::create_directories(dir); }
   void TearDown() override { fs::remove_all(dir); }
 
-  fs::path dir = fs::path(SHARDSHOT_BINARY_DIR) / "bot-settings-test";
+  // One folder per test: CTest runs them side by side.
+  fs::path dir = fs::path(SHARDSHOT_BINARY_DIR) / "bot-settings-test" /
+                 testing::UnitTest::GetInstance()->current_test_info()->name();
   Resources resources{SHARDSHOT_SOURCE_DIR "/content"};
 };
 
