@@ -1,8 +1,7 @@
 #include "engine/render/Camera.h"
 
-#include <vector>
-
 #include <glm/gtc/matrix_transform.hpp>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"

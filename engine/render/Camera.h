@@ -3,6 +3,7 @@
 // Screen points are pixels of the drawable surface with the origin at the top left and y down
 // (the pointer's and the HUD's space); the screen size is the device's.
 #include <array>
+#include <cstdint>
 
 #include "engine/core/Component.h"
 #include "engine/core/Fields.h"

@@ -8,7 +8,6 @@
 #include "engine/core/Resources.h"
 #include "game/economy/UpgradeManager.h"
 #include "game/enemies/BodyColliderUc.h"
-#include "game/services/PlayStats.h"
 #include "game/level/GEventPool.h"
 #include "game/level/GInvoke.h"
 #include "game/level/GameEvents.h"
@@ -16,6 +15,7 @@
 #include "game/player/GunSystem.h"
 #include "game/player/GunUc.h"
 #include "game/player/StartButtonUc.h"
+#include "game/services/PlayStats.h"
 #include "game/services/SoundManager.h"
 
 namespace shardshot {
