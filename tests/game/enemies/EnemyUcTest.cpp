@@ -26,7 +26,9 @@ TEST_F(EnemyUcTest, FallingBelowTheStartHeightKillsAtOnceWithoutExplosion) {
     Step();
     EXPECT_EQ(object.IsAlive(), !c.dies);
     EXPECT_EQ(deaths.size(), c.dies ? 1u : 0u);
-    if (c.dies) EXPECT_EQ(deaths[0], &object.RawUnchecked()->GetTransform());
+    if (c.dies) {
+      EXPECT_EQ(deaths[0], &object.RawUnchecked()->GetTransform());
+    }
     EXPECT_EQ(CountObjects("Boom"), boomsBefore);
     Step(Frames(0.5f));
     EXPECT_FLOAT_EQ(Time::Get().timeScale, 1.0f) << "no slow motion";

@@ -174,9 +174,13 @@ TEST_F(CustomReactorTest, DestroysThePartInEachMode) {
     EXPECT_EQ(banner.PerfectShots(), 0);
     EXPECT_GE(log.Count("SOUND MANAGER: Play Kill"), 1);
     EXPECT_EQ(part->Removed(), c.partRemoved);
-    if (!c.partRemoved && !c.enemyDead) EXPECT_EQ(part->Health(), 100) << "the part keeps its health";
+    if (!c.partRemoved && !c.enemyDead) {
+      EXPECT_EQ(part->Health(), 100) << "the part keeps its health";
+    }
     EXPECT_EQ(enemy->GetDead(), c.enemyDead);
-    if (c.queuePart) EXPECT_EQ(smart->broken, c.smartBreaks);
+    if (c.queuePart) {
+      EXPECT_EQ(smart->broken, c.smartBreaks);
+    }
     EXPECT_EQ(CountObjects("Boom") - boomsBefore, c.booms);
     Step();
     EXPECT_FALSE(core.IsAlive()) << "the reactor removes itself";

@@ -42,7 +42,9 @@ TEST_F(BonusEnemyOffer, TheOfferCountsThreeSecondsThenSkips) {
     RunSeconds(s.at - now);
     now = s.at;
     EXPECT_EQ(Open(), s.timer != nullptr);
-    if (s.timer) EXPECT_EQ(offer->timerText->GetText(), s.timer);
+    if (s.timer) {
+      EXPECT_EQ(offer->timerText->GetText(), s.timer);
+    }
   }
   EXPECT_EQ(skips, 1);
   EXPECT_EQ(summons, 0);
