@@ -447,28 +447,26 @@ bool AutoplayBot::InTheAir(const EnemyUc& enemy) {
   return body && !body->IsKinematic() && std::abs(body->Velocity().y) > kAirborneSpeed;
 }
 
-bool AutoplayBot::HostageInTheWay(const Vec3& point) const {
+Transform* AutoplayBot::FirstSeen(const Vec3& point, float beyond) {
   Camera* camera = Camera::Main();
+  if (!camera) return nullptr;
   const Vec3 eye = camera->GetTransform().Position();
   const Vec3 toPoint = point - eye;
   const float length = glm::length(toPoint);
-  if (length <= 0) return false;
-  auto hit = Physics::Raycast(eye, toPoint / length, length);
-  if (!hit) return false;
-  for (Transform* t = &hit->object->GetTransform(); t; t = t->Parent())
+  if (length <= 0) return nullptr;
+  auto hit = Physics::Raycast(eye, toPoint / length, length + beyond);
+  return hit ? &hit->object->GetTransform() : nullptr;
+}
+
+bool AutoplayBot::HostageInTheWay(const Vec3& point) const {
+  for (Transform* t = FirstSeen(point, 0); t; t = t->Parent())
     if (t->Object().CompareTag("Hostage")) return true;
   return false;
 }
 
 bool AutoplayBot::InPlainSight(const Vec3& point, const EnemyUc& enemy) const {
-  Camera* camera = Camera::Main();
-  Vec3 eye = camera->GetTransform().Position();
-  Vec3 toPoint = point - eye;
-  float length = glm::length(toPoint);
-  if (length <= 0) return false;
-  auto hit = Physics::Raycast(eye, toPoint / length, length + 0.5f);
-  if (!hit) return false;
-  for (Transform* t = &hit->object->GetTransform(); t; t = t->Parent())
+  // A little past the point, so the part itself is what the ray meets.
+  for (Transform* t = FirstSeen(point, 0.5f); t; t = t->Parent())
     if (t == &enemy.GetTransform()) return true;
   return false;
 }

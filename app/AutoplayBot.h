@@ -83,6 +83,8 @@ class AutoplayBot : public PointerSource {
   const Transform* FindTarget(bool& head);
   bool InPlainSight(const Vec3& point, const EnemyUc& enemy) const;
   bool HostageInTheWay(const Vec3& point) const;
+  /// What a ray from the camera toward `point` meets first, looking `beyond` past it.
+  static Transform* FirstSeen(const Vec3& point, float beyond);
   static bool InTheAir(const EnemyUc& enemy);
   void ReportIdle();
   std::optional<Vec2> ReticleOnScreen();
