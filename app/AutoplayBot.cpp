@@ -8,6 +8,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
@@ -222,8 +223,10 @@ bool AutoplayBot::AnswerScreens() {
 }
 
 bool AutoplayBot::StartLevel() {
+  // The level waits while the start button stands whole; it breaks when touched or shot. A gun
+  // chosen before the level is in hand from the first frame, so that alone does not tell.
   StartButtonUc* start = Find(_startButton);
-  if (!start || start->GunSpawnedState()) return false;
+  if (!start || !start->GetComponent<Collider>()) return false;
   EmitterUc* hud = Find(_hud);
   if (hud && _upgrades < _settings.upgradesPerLevel) {
     // Money upgrades first; the buttons that show the advertisement badge are left alone.
@@ -240,12 +243,11 @@ bool AutoplayBot::StartLevel() {
   if (!camera) return false;
   Vec3 at = camera->WorldToScreenPoint(start->GetTransform().Position());
   if (at.z <= 0) return false;
-  if (Find(_gun)) {
-    // Another gun is in hand: the button is started by shooting it.
-    Fire(start->GetTransform(), false);
-  } else {
-    TapAt(Vec2(at));
-  }
+  // A tap on the button: with the starter gun the touch itself starts the level; with another
+  // gun in hand the lift fires it, and before play a tapped shot goes where the finger was, as
+  // the reticle does not move yet. The tap waits for that gun to be ready.
+  if (GunUc* gun = Find(_gun); gun && gun->animator && !gun->animator->IsInState(kGunReady)) return true;
+  TapAt(Vec2(at));
   ++_counts.starts;
   Log::Info("autoplay: level started ({} so far)", _counts.starts);
   return true;

@@ -2,8 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <stdexcept>
 
+#include "engine/core/Log.h"
 #include "game/economy/MoneyManager.h"
 #include "game/level/GamePrefs.h"
 
@@ -83,6 +85,27 @@ float UpgradeManager::GetReloadCoefficient(std::string_view gunName) {
 
 float UpgradeManager::GetEarningsCoefficient(std::string_view gunName) {
   return Coefficient(GetUpgradeLevel(UpgradeType::Earnings, gunName), 0.1f);
+}
+
+int UpgradeManager::MendOrphanTracks(std::string_view gunName) {
+  if (gunName.empty()) return 0;  // the orphans are the empty name's own tracks
+  PrefsStore& prefs = GamePrefs();
+  int mended = 0;
+  for (int i = 0; i < static_cast<int>(EnumNames<UpgradeType>::names.size()); ++i) {
+    const auto type = static_cast<UpgradeType>(i);
+    const std::string orphan = TrackKey(type, "");
+    if (!prefs.HasKey(orphan)) continue;
+    const std::string key = TrackKey(type, gunName);
+    const int carried = prefs.GetInt(orphan, 0);
+    const int had = prefs.GetInt(key, 0);
+    const int level = std::max(carried, had);
+    prefs.SetInt(key, level);
+    prefs.DeleteKey(orphan);
+    Log::Warning("Saved progress: upgrade \"{}\" = {} belonged to no gun; moved to \"{}\", now {} (was {})", orphan,
+                 carried, key, level, had);
+    ++mended;
+  }
+  return mended;
 }
 
 void UpgradeManager::ResetAll() { GamePrefs().DeleteAll(); }

@@ -43,6 +43,12 @@ class UpgradeManager {
   /// Reward multiplier: 1 + 0.1 × Earnings level, in single precision.
   static float GetEarningsCoefficient(std::string_view gunName);
 
+  /// Mends saved progress from builds that bought upgrades before the gun was known and keyed
+  /// them by an empty gun name ("_Damage"...): each such level moves to `gunName`'s track, the
+  /// higher of the two winning, and the orphan key is deleted with a log line. Returns how many
+  /// keys were mended; a store without orphans is left as it is.
+  static int MendOrphanTracks(std::string_view gunName);
+
   /// Deletes every key of saved progress (all progress of the game); a tool, not used in play.
   static void ResetAll();
 };

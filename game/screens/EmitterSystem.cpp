@@ -5,7 +5,9 @@
 #include "engine/ecs/Injector.h"
 #include "engine/ecs/World.h"
 #include "engine/ui/Button.h"
+#include "game/level/ShootData.h"
 #include "game/screens/EmitterUc.h"
+#include "game/screens/GunManager.h"
 #include "game/services/AdsManager.h"
 
 namespace shardshot {
@@ -26,16 +28,25 @@ void EmitterSystem::Inject(Injector& in) {
   in(_hostageKillFilter);
   in(_shopEvent);
   in(_world);
+  in(_shootData);
 }
 
 void EmitterSystem::Init() {
   _world->NewEntityWith(ShopEvent{});  // the pre-game shop is open while this marker lives
+  if (_shootData) _emitterUc->OpenShop(*_shootData);
   _emitterUc->StartScene();
   if (_emitterUc->surviveButton)
     _emitterUc->surviveButton->onClick.AddListener(_emitterUc->Life(), [] { AdsManager::Instance().ShowRewardedAd(); });
 }
 
 void EmitterSystem::Run() {
+  if (!_gunChoiceSeen) {
+    // The start button is touched only with the starter gun; any other gun chosen before the
+    // level is equipped at once, and play starts when the button is shot with it. This waits
+    // for the first run so the button, placed at init, already listens for the spawn.
+    _gunChoiceSeen = true;
+    if (GunManager::GetGunIndex() != 0) _emitterUc->spawnGun.Invoke();
+  }
   if (!_loseScreen && !_loseFilter.IsEmpty()) {
     _loseScreen = true;
     _emitterUc->SetLoseScreen();

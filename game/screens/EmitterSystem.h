@@ -1,5 +1,6 @@
 #pragma once
-// Turns the level's flow markers into screens: a lose marker opens the lose screen, a hostage
+// Turns the level's flow markers into screens: it opens the pre-game shop for the coming gun and
+// equips a gun chosen before the level at once, a lose marker opens the lose screen, a hostage
 // kill opens the hostage screen, and the end of the shop marker hides the pre-game shop. After a
 // rewarded advertisement watched on either screen it clears the markers and emits the continue
 // that lets the level resume.
@@ -13,13 +14,16 @@ namespace shardshot {
 
 class EmitterUc;
 class World;
+struct ShootData;
 
 class EmitterSystem : public System {
  public:
   void Inject(Injector& in) override;
-  /// Opens the shop marker, binds the start button and the lose screen's continue button.
+  /// Opens the shop marker and the shop, binds the start button and the lose screen's continue
+  /// button.
   void Init() override;
-  /// Checks the lose, hostage and shop markers, in that order.
+  /// On the first run, equips a gun chosen before the level; then checks the lose, hostage and
+  /// shop markers, in that order.
   void Run() override;
   std::string Name() const override { return "EmitterSystem"; }
 
@@ -28,6 +32,8 @@ class EmitterSystem : public System {
   Filter<HostageKillEvent> _hostageKillFilter;
   Filter<ShopEvent> _shopEvent;
   World* _world = nullptr;
+  const ShootData* _shootData = nullptr;
+  bool _gunChoiceSeen = false;
   bool _shopHide = false;
   bool _loseScreen = false;
   bool _hostageScreen = false;

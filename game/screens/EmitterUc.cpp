@@ -21,7 +21,9 @@
 #include "game/level/GameEvents.h"
 #include "game/level/GamePrefs.h"
 #include "game/level/LevelManager.h"
+#include "game/level/ShootData.h"
 #include "game/props/BombManager.h"
+#include "game/screens/GunManager.h"
 #include "game/screens/KeyManager.h"
 #include "game/screens/RewardedEnemyScreenUc.h"
 #include "game/screens/WinScreenUc.h"
@@ -141,6 +143,15 @@ void EmitterUc::Update() {
     StopRoutine(TutorialRoutine);
   }
   if (pointer.released) TutorialTimer();
+}
+
+void EmitterUc::OpenShop(const ShootData& shootData) {
+  // Such upgrades were bought in this shop while the default gun was the only one it sold.
+  const auto& guns = shootData.guns;
+  if (shootData.defaultGun >= 0 && shootData.defaultGun < static_cast<int>(guns.size()))
+    UpgradeManager::MendOrphanTracks(guns[static_cast<size_t>(shootData.defaultGun)].gunName);
+  if (const ShootData::GunStruct* gun = GunManager::GetComingGun(shootData)) SetGunName(gun->gunName);
+  RefreshUpgradeButtons(false);
 }
 
 void EmitterUc::StartScene() {

@@ -21,6 +21,7 @@ class RectTransform;
 class RewardedEnemyScreenUc;
 class SceneObject;
 class Text;
+struct ShootData;
 
 class EmitterUc : public Component {
   SHARDSHOT_COMPONENT(EmitterUc)
@@ -95,6 +96,9 @@ class EmitterUc : public Component {
 
   /// The equipped gun's name, the key of its upgrades.
   void SetGunName(const std::string& gunName) { _gunName = gunName; }
+  /// Readies the pre-game shop before any gun is in hand: mends upgrades saved under no gun
+  /// name, keys the upgrade buttons by the gun the coming spawn equips and redraws them.
+  void OpenShop(const ShootData& shootData);
   /// Binds the 2D start button: a press removes it.
   void StartScene();
   /// Hides the pre-game shop, counts a tutorial level start and shows the bomb group.

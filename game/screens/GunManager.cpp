@@ -11,6 +11,15 @@ int GunManager::GetGunIndex() {
   return _lastGunIndex;
 }
 
+const ShootData::GunStruct* GunManager::GetComingGun(const ShootData& shootData) {
+  const auto& guns = shootData.guns;
+  const int index = GetGunIndex();
+  if (index >= 0 && index < static_cast<int>(guns.size())) return &guns[static_cast<size_t>(index)];
+  if (shootData.defaultGun >= 0 && shootData.defaultGun < static_cast<int>(guns.size()))
+    return &guns[static_cast<size_t>(shootData.defaultGun)];
+  return nullptr;
+}
+
 void GunManager::SetRewardedGun(int index) { GamePrefs().SetInt(RewardedGunKey, index); }
 
 void GunManager::ClearRewardedWeapon() { GamePrefs().SetInt(RewardedGunKey, 0); }

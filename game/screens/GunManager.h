@@ -3,6 +3,8 @@
 // saved gun.
 #include <string_view>
 
+#include "game/level/ShootData.h"
+
 namespace shardshot {
 
 class GunManager {
@@ -16,6 +18,10 @@ class GunManager {
 
   /// The chosen gun when there is one, else the saved gun; remembered for GetLastGunIndex.
   static int GetGunIndex();
+  /// The record of the gun the next spawn equips, entry GetGunIndex() of `shootData.guns`; the
+  /// default gun when that index is no entry; null when the list is empty. The pre-game shop
+  /// sells this gun's upgrades.
+  static const ShootData::GunStruct* GetComingGun(const ShootData& shootData);
   /// Chooses the gun for the next spawn (0 clears the choice).
   static void SetRewardedGun(int index);
   /// Clears the choice; the gun system calls it right after spawning the gun.
