@@ -22,6 +22,7 @@
 #include "game/enemies/EnemyUc.h"
 #include "game/level/EcsStartup.h"
 #include "game/player/AimSystem.h"
+#include "game/player/GunSystem.h"
 #include "game/player/GunUc.h"
 #include "game/player/StartButtonUc.h"
 #include "game/screens/EmitterUc.h"
@@ -224,9 +225,11 @@ bool AutoplayBot::AnswerScreens() {
 
 bool AutoplayBot::StartLevel() {
   // The level waits while the start button stands whole; it breaks when touched or shot. A gun
-  // chosen before the level is in hand from the first frame, so that alone does not tell.
+  // chosen before the level is in hand from the first frame, so that alone does not tell; and a
+  // travelling shot has started play while it is still on its way to the button.
   StartButtonUc* start = Find(_startButton);
   if (!start || !start->GetComponent<Collider>()) return false;
+  if (EcsStartup* ecs = Find(_ecs); ecs && ecs->GetGunSystem() && ecs->GetGunSystem()->_gameStarted) return false;
   EmitterUc* hud = Find(_hud);
   if (hud && _upgrades < _settings.upgradesPerLevel) {
     // Money upgrades first; the buttons that show the advertisement badge are left alone.

@@ -101,8 +101,9 @@ int UpgradeManager::MendOrphanTracks(std::string_view gunName) {
     const int level = std::max(carried, had);
     prefs.SetInt(key, level);
     prefs.DeleteKey(orphan);
-    Log::Warning("Saved progress: upgrade \"{}\" = {} belonged to no gun; moved to \"{}\", now {} (was {})", orphan,
-                 carried, key, level, had);
+    Log::Warning("Saved progress: upgrade \"{}\" = {} was saved under no gun name; carried over to \"{}\", now {} "
+                 "(it held {}, the higher level wins), and deleted",
+                 orphan, carried, key, level, had);
     ++mended;
   }
   return mended;

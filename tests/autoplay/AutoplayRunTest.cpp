@@ -9,9 +9,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -212,6 +214,52 @@ TEST(AutoplayRun, ThirtyLevelsPlayToTheEnd) {
   EXPECT_EQ(saved.fakeLevel, 30);
   EXPECT_EQ(saved.level, 0) << "six times round the five levels";
   EXPECT_EQ(saved.money, report["money"]);
+}
+
+// A gun saved before the level, each single-shot gun of the game in turn: the gun is in hand from
+// the start, the bot starts the level once by shooting the start button, buys its upgrades for
+// that gun and wins.
+TEST(AutoplayRun, WinsALevelWithEachSingleShotGunSavedBeforehand) {
+  std::ifstream file(fs::path(SHARDSHOT_SOURCE_DIR) / "content" / "data" / "Shoot.json");
+  json guns = json::parse(file, nullptr, false)["guns"];
+  ASSERT_TRUE(guns.is_array());
+  struct Run {
+    int gun;
+    std::string name;
+    std::unique_ptr<GameProcess> process;
+  };
+  std::vector<Run> runs;
+  for (size_t i = 0; i < guns.size(); ++i) {
+    if (guns[i].value("queueShoot", false)) continue;
+    const std::string dir = "saved-gun-" + std::to_string(i);
+    auto process = std::make_unique<GameProcess>(
+        dir, std::vector<std::string>{"--autoplay", "--levels", "1", "--seed", "1", "--frames", "12000"});
+    {
+      shardshot::PrefsStore prefs(process->Store().string());
+      prefs.SetInt("Gun", static_cast<int>(i));
+      prefs.SetInt("Money", 200);  // two upgrades: 50$ and 100$
+    }
+    runs.push_back({static_cast<int>(i), guns[i]["gunName"].get<std::string>(), std::move(process)});
+  }
+  ASSERT_GT(runs.size(), 1u) << "the game has single-shot guns besides the starter";
+  // Three processes at a time.
+  for (size_t first = 0; first < runs.size(); first += 3) {
+    const size_t last = std::min(runs.size(), first + 3);
+    for (size_t i = first; i < last; ++i) runs[i].process->Start();
+    for (size_t i = first; i < last; ++i) EXPECT_EQ(runs[i].process->Wait(), 0) << runs[i].process->Stderr();
+  }
+  for (const Run& run : runs) {
+    SCOPED_TRACE("gun " + std::to_string(run.gun) + " " + run.name);
+    json report = run.process->Report();
+    EXPECT_EQ(report["levelsWon"], 1);
+    EXPECT_EQ(report["bot"]["starts"], 1) << "one start, the shot at the button";
+    EXPECT_GT(report["hits"].get<int>(), 0);
+    EXPECT_EQ(report["bot"]["upgrades"], 2);
+    shardshot::PrefsStore prefs(run.process->Store().string());
+    EXPECT_EQ(prefs.GetInt("Gun"), run.gun) << "the saved gun stays saved";
+    EXPECT_EQ(prefs.GetInt(run.name + "_Damage"), 2) << "the upgrades went to the gun in hand";
+    EXPECT_FALSE(prefs.HasKey("_Damage"));
+  }
 }
 
 }  // namespace

@@ -5,12 +5,14 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <ostream>
 #include <stdexcept>
 #include <string>
 #include <tuple>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/core/PrefsStore.h"
 #include "game/economy/MoneyManager.h"
 #include "game/economy/UpgradeManager.h"
@@ -201,5 +203,56 @@ TEST_F(UpgradeTest, ResetAllClearsEveryKindOfProgress) {
   EXPECT_FALSE(prefs.HasKey("Key"));
   EXPECT_FALSE(prefs.HasKey("GunPopup"));
 }
+
+// Older builds sold upgrades before the gun was known and saved them under an empty gun name.
+struct OrphanCase {
+  const char* name;
+  std::map<std::string, int> before;  // the store as found
+  std::map<std::string, int> after;   // every upgrade key afterwards; an orphan key is gone
+  int mended;
+};
+
+class MendOrphans : public UpgradeTest, public testing::WithParamInterface<OrphanCase> {};
+
+TEST_P(MendOrphans, CarriesEachOrphanOverOnceTheHigherLevelWinning) {
+  const OrphanCase& c = GetParam();
+  for (const auto& [key, level] : c.before) SetLevel(key, level);
+  LogCapture log;
+
+  EXPECT_EQ(UpgradeManager::MendOrphanTracks(kGun), c.mended);
+  for (const char* key : {"_Damage", "_Reload", "_Earnings", "Pistol_Damage", "Pistol_Reload", "Pistol_Earnings",
+                          "Rifle_Damage"}) {
+    SCOPED_TRACE(key);
+    const auto expected = c.after.find(key);
+    EXPECT_EQ(prefs.HasKey(key), expected != c.after.end());
+    if (expected != c.after.end()) {
+      EXPECT_EQ(prefs.GetInt(key, -1), expected->second);
+    }
+  }
+  EXPECT_EQ(log.Count("was saved under no gun name"), c.mended) << "one line per mended key";
+  for (const auto& [key, level] : c.before) {
+    if (!key.starts_with('_')) continue;
+    EXPECT_TRUE(log.Contains("\"" + key + "\" = " + std::to_string(level))) << key << " is named with its level";
+    EXPECT_TRUE(log.Contains("\"Pistol" + key + "\"")) << "and where it went";
+  }
+
+  // Once: a second pass finds nothing and changes nothing.
+  log.Clear();
+  EXPECT_EQ(UpgradeManager::MendOrphanTracks(kGun), 0);
+  EXPECT_EQ(log.Lines().size(), 0u);
+  for (const auto& [key, level] : c.after) EXPECT_EQ(prefs.GetInt(key, -1), level) << key;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MendOrphans,
+    testing::Values(
+        OrphanCase{"None", {{"Pistol_Damage", 3}, {"Rifle_Damage", 2}}, {{"Pistol_Damage", 3}, {"Rifle_Damage", 2}}, 0},
+        OrphanCase{"LowerThanTheGuns", {{"_Damage", 2}, {"Pistol_Damage", 5}}, {{"Pistol_Damage", 5}}, 1},
+        OrphanCase{"HigherThanTheGuns", {{"_Damage", 10}, {"Pistol_Damage", 4}, {"Rifle_Damage", 1}},
+                   {{"Pistol_Damage", 10}, {"Rifle_Damage", 1}}, 1},
+        OrphanCase{"AllThreeTracks",
+                   {{"_Damage", 10}, {"_Reload", 3}, {"_Earnings", 1}, {"Pistol_Reload", 5}},
+                   {{"Pistol_Damage", 10}, {"Pistol_Reload", 5}, {"Pistol_Earnings", 1}}, 3}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

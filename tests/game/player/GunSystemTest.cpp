@@ -231,16 +231,22 @@ TEST_F(Gun, TouchingTheStartButtonSpawnsTheStarterGunBreaksTheButtonAndTheLiftSt
   EXPECT_EQ(engine->Find("Bullet"), nullptr) << "the starting shot spawns no bullet";
 }
 
-TEST_F(Gun, TheStartButtonIgnoresTouchesWhenAnotherGunIsChosen) {
+TEST_F(Gun, AnotherChosenGunIsInHandAtOnceAndTheStartButtonIgnoresTouches) {
   prefs.SetInt("RewardedGun", Queue);
   StartLevel();
+  int startRequests = 0;
+  Emitter().spawnGunAndStart.AddListener(Emitter().Life(), [&] { ++startRequests; });
   StartButtonUc* button = engine->FindObjectOfType<StartButtonUc>();
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(engine->FindObjectsOfType<GunUc>().size(), 1u) << "the chosen gun is equipped before any touch";
+  EXPECT_EQ(Guns()._currentGun.gunName, "Queue");
+  EXPECT_TRUE(button->GunSpawnedState());
   Vec3 onScreen = Camera::Main()->WorldToScreenPoint(button->GetTransform().Position());
   finger->Tap(Vec2(onScreen));
   Play();
   Step();
-  EXPECT_TRUE(engine->FindObjectsOfType<GunUc>().empty());
-  EXPECT_FALSE(button->GunSpawnedState());
+  EXPECT_EQ(startRequests, 0) << "a touch on the button does not start the level from the HUD";
+  EXPECT_EQ(engine->FindObjectsOfType<GunUc>().size(), 1u);
 }
 
 }  // namespace
