@@ -62,4 +62,35 @@ TEST_F(GunTest, TheLastIndexIsWhatWasLastReadNotWhatIsStoredNow) {
   EXPECT_EQ(GunManager::GetLastGunIndex(), 0);
 }
 
+// The shop sells the upgrades of the gun the next spawn equips.
+TEST_F(GunTest, TheComingGunIsTheChosenEntryElseTheDefaultGun) {
+  ShootData data;
+  for (const char* name : {"Starter", "Second", "Third"}) {
+    ShootData::GunStruct gun;
+    gun.gunName = name;
+    data.guns.push_back(gun);
+  }
+  data.defaultGun = 1;
+  const struct {
+    int saved;
+    int rewarded;
+    const char* gun;
+  } cases[] = {
+      {0, 0, "Starter"},  // nothing chosen: entry 0, as the gun system spawns it
+      {2, 0, "Third"},
+      {2, 1, "Second"},
+      {7, 0, "Second"},   // no such entry: the default gun
+      {-1, 0, "Second"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "saved " << c.saved << ", rewarded " << c.rewarded);
+    prefs.SetInt("Gun", c.saved);
+    prefs.SetInt("RewardedGun", c.rewarded);
+    const ShootData::GunStruct* gun = GunManager::GetComingGun(data);
+    ASSERT_NE(gun, nullptr);
+    EXPECT_EQ(gun->gunName, c.gun);
+  }
+  EXPECT_EQ(GunManager::GetComingGun(ShootData{}), nullptr) << "no guns at all";
+}
+
 }  // namespace
