@@ -5,6 +5,7 @@
 #include "game/enemies/BodyColliderUc.h"
 #include "game/enemies/CustomReactorUc.h"
 #include "game/enemies/EnemyUc.h"
+#include "game/enemies/HostageLabelUc.h"
 #include "game/enemies/PuppetAnimation.h"
 #include "game/enemies/PuppetControllerUc.h"
 #include "game/props/AreaDestroyerUc.h"
@@ -62,6 +63,7 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.Add<TremblingManager>();
   registry.Add<CameraShake>();
   registry.Add<EnemyUc>();
+  registry.Add<HostageLabelUc>();
   registry.Add<AnimationForwardUc>();
   registry.Add<PuppetAnimation>();
   registry.Add<BodyColliderUc>();

@@ -88,6 +88,31 @@ std::shared_ptr<const Sprite> Sprite::Reticle(int size) {
   return Make(std::move(image), Vec4(0));
 }
 
+std::shared_ptr<const Sprite> Sprite::Arrow(int size) {
+  const float s = static_cast<float>(size);
+  const float round = std::max(1.0f, s * 0.03f);  // corner rounding, pixels
+  const float margin = s * 0.04f + round;          // room for the smoothed edge
+  const float mid = s * 0.5f;
+  const float headBase = s * 0.52f;                // y where the head meets the shaft (y down)
+  const float shaftHalf = s / 6;
+  auto image = Shape(size, [=](Vec2 p) {
+    // The head: the triangle tip (mid, margin), base corners (margin, headBase) and
+    // (s - margin, headBase); distance to it as the largest of its three half-planes.
+    const Vec2 tip(mid, margin);
+    const Vec2 side = glm::normalize(Vec2(mid - margin, headBase - margin));
+    const Vec2 leftNormal(-side.y, -side.x);  // outward from the left edge
+    const Vec2 rightNormal(side.y, -side.x);  // outward from the right edge
+    const float head = std::max({glm::dot(p - tip, leftNormal), glm::dot(p - tip, rightNormal), p.y - headBase});
+    // The shaft: a box from just inside the head down to the bottom margin.
+    const Vec2 centre(mid, (headBase - round + s - margin) * 0.5f);
+    const Vec2 half(shaftHalf, (s - margin - headBase + round) * 0.5f);
+    const Vec2 q = glm::abs(p - centre) - half;
+    const float shaft = glm::length(glm::max(q, Vec2(0))) + std::min(std::max(q.x, q.y), 0.0f);
+    return std::min(head, shaft) - round;
+  });
+  return Make(std::move(image), Vec4(0));
+}
+
 std::shared_ptr<const Sprite> Sprite::LoadPng(const std::filesystem::path& file) {
   int w = 0, h = 0, channels = 0;
   unsigned char* data = stbi_load(file.c_str(), &w, &h, &channels, 4);

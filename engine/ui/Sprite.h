@@ -30,6 +30,9 @@ struct Sprite {
   static std::shared_ptr<const Sprite> Ring(int size, float thickness);
   /// The aim reticle: a ring with four inward ticks and a centre dot.
   static std::shared_ptr<const Sprite> Reticle(int size);
+  /// A bold arrow pointing up, `size` pixels square: a triangular head over the top half and
+  /// a shaft a third as wide below it, with slightly rounded corners.
+  static std::shared_ptr<const Sprite> Arrow(int size);
   /// Reads a PNG file; on failure logs the file and the reason and returns null.
   static std::shared_ptr<const Sprite> LoadPng(const std::filesystem::path& file);
 };

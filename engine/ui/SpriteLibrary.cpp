@@ -23,10 +23,12 @@ std::shared_ptr<const Sprite> SpriteLibrary::Find(std::string_view name) {
     sprite = Sprite::Ring(256, 20);
   } else if (name == "reticle") {
     sprite = Sprite::Reticle(256);
+  } else if (name == "arrow") {
+    sprite = Sprite::Arrow(128);
   } else if (name.ends_with(".png")) {
     sprite = Sprite::LoadPng(_contentDir / name);  // logs the fault itself
   } else {
-    Log::Error("sprite '{}': no such sprite (drawn ones are circle, roundedRect, ring, reticle; files end in .png)",
+    Log::Error("sprite '{}': no such sprite (drawn ones are circle, roundedRect, ring, reticle, arrow; files end in .png)",
                name);
   }
   _sprites.emplace(std::string(name), sprite);

@@ -46,7 +46,9 @@ void CoinPoolUc::SpawnCoins(const Vec3& position, bool manyCoins) {
 void CoinPoolUc::FlyToCounter(RectTransform& icon) { StartRoutine(Fly(MakeRef(&icon))); }
 
 namespace {
-// Where the money counter's centre is in the icon's parent, if there is a counter to fly to.
+// Where the icon lands, in the icon's parent: on the money counter's own coin picture (the
+// amount's sibling named "Coin"), so the amount stays readable while coins pour in; on the
+// amount when the counter has no picture. Empty when there is no counter to fly to.
 std::optional<Vec2> CounterPosition(Engine& engine, const RectTransform& icon) {
   SceneObject* hub = engine.FindWithTag("EmitterUi");
   EmitterUc* emitter = hub ? hub->GetComponent<EmitterUc>() : nullptr;
@@ -55,6 +57,9 @@ std::optional<Vec2> CounterPosition(Engine& engine, const RectTransform& icon) {
   Transform* parent = icon.GetTransform().Parent();
   RectTransform* parentRect = parent ? parent->Object().GetComponent<RectTransform>() : nullptr;
   if (!counter || !parentRect) return std::nullopt;
+  if (Transform* panel = counter->GetTransform().Parent())
+    if (Transform* picture = panel->Find("Coin"))
+      if (RectTransform* pictureRect = picture->Object().GetComponent<RectTransform>()) counter = pictureRect;
   return parentRect->ScreenToLocal(counter->ScreenRect().Center());
 }
 }  // namespace
@@ -67,7 +72,9 @@ Routine CoinPoolUc::Fly(Ref<RectTransform> icon) {
   const double began = engine.GetTime().Realtime();
   while (target && icon) {
     const float t = iconFlyTime > 0 ? static_cast<float>((engine.GetTime().Realtime() - began) / iconFlyTime) : 1.0f;
-    const float eased = std::min(t, 1.0f) * std::min(t, 1.0f);  // speeds up toward the counter
+    // Fast off the mark, slowing into the counter: the icon leaves the fight (where its coin
+    // was, under the reticle) at once instead of lingering there.
+    const float eased = 1 - (1 - std::min(t, 1.0f)) * (1 - std::min(t, 1.0f));
     icon->GetTransform().SetLocalPosition(glm::mix(start, Vec3(*target, 0), eased));
     co_await Wait::NextFrame();  // the icon is seen on the counter for one frame before it goes
     if (t >= 1) break;

@@ -190,6 +190,26 @@ TEST(SpriteTest, CodeDrawnShapesHaveSmoothEdges) {
   EXPECT_EQ(alpha(*reticle->image, 64, 64), 255) << "centre dot";
   EXPECT_EQ(alpha(*reticle->image, 64, 40), 0) << "gap between the dot and the ticks";
   EXPECT_EQ(alpha(*reticle->image, 64, 18), 255) << "the top tick";
+
+  // Pixel rows run downward: the tip is at the top.
+  const auto arrow = Sprite::Arrow(128);
+  const struct {
+    const char* where;
+    int x, y;
+    bool opaque;
+  } arrowPixels[] = {
+      {"just under the tip", 64, 16, true},      {"beside the tip", 30, 16, false},
+      {"across the head's base", 16, 60, true},  {"the other side of the base", 112, 60, true},
+      {"the shaft", 64, 100, true},              {"beside the shaft", 32, 100, false},
+      {"the other side of the shaft", 96, 100, false}, {"the bottom corner", 4, 124, false},
+  };
+  for (const auto& c : arrowPixels) {
+    SCOPED_TRACE(c.where);
+    if (c.opaque)
+      EXPECT_GT(alpha(*arrow->image, c.x, c.y), 200);
+    else
+      EXPECT_EQ(alpha(*arrow->image, c.x, c.y), 0);
+  }
 }
 
 TEST(SpriteTest, PicturesLoadFromPngFilesAndFaultsNameTheFile) {

@@ -60,7 +60,11 @@ class Coins : public testing::Test {
 
   std::vector<CoinUc*> LiveCoins() const { return engine->FindObjectsOfType<CoinUc>(); }
   RectTransform& Canvas() const { return *hud->GetComponent<EmitterUc>()->canvas; }
-  RectTransform& Counter() const { return *hud->GetComponent<EmitterUc>()->moneyText->GetComponent<RectTransform>(); }
+  // Where icons land: the money counter's coin picture, beside the amount.
+  RectTransform& Counter() const {
+    Transform* panel = hud->GetComponent<EmitterUc>()->moneyText->GetTransform().Parent();
+    return *panel->Find("Coin")->Object().GetComponent<RectTransform>();
+  }
   // Icons on the canvas itself (the HUD's own coin picture sits inside the money panel).
   std::vector<RectTransform*> Icons() const {
     std::vector<RectTransform*> icons;
@@ -151,11 +155,17 @@ TEST_F(Coins, EachCoinPaysOneBetweenTwoAndFourSecondsWithTheKeySound) {
       EXPECT_LT(nearest, 2.0f) << "the icon appears on its coin";
     });
 
-    std::vector<Vec2> lastSeen(3, Vec2(0));
+    // Each icon's first place and its place a tenth of a second later (6 frames).
+    std::vector<Vec2> lastSeen(3, Vec2(0)), firstSeen(3, Vec2(0)), soonAfter(3, Vec2(0));
+    std::vector<int> seenFor(3, 0);
     for (int frame = 0; frame < 5 * 60; ++frame) {
       engine->Step();
-      for (size_t i = 0; i < icons.size(); ++i)
-        if (icons[i]) lastSeen[i] = icons[i]->ScreenRect().Center();
+      for (size_t i = 0; i < icons.size(); ++i) {
+        if (!icons[i]) continue;
+        lastSeen[i] = icons[i]->ScreenRect().Center();
+        if (seenFor[i] == 0) firstSeen[i] = lastSeen[i];
+        if (++seenFor[i] == 7) soonAfter[i] = lastSeen[i];
+      }
     }
     life.reset();
 
@@ -171,7 +181,11 @@ TEST_F(Coins, EachCoinPaysOneBetweenTwoAndFourSecondsWithTheKeySound) {
     for (size_t i = 0; i < icons.size(); ++i) {
       EXPECT_FALSE(icons[i]) << "icon " << i << " is removed on arrival";
       EXPECT_LT(glm::distance(lastSeen[i], Counter().ScreenRect().Center()), 2.0f)
-          << "icon " << i << " was last seen at the money counter";
+          << "icon " << i << " was last seen on the money counter's coin";
+      // Off the mark at once: a fifth of the half-second flight covers over a third of the way.
+      const float way = glm::distance(firstSeen[i], lastSeen[i]);
+      EXPECT_GT(glm::distance(firstSeen[i], soonAfter[i]), way / 3)
+          << "icon " << i << " leaves the place of its coin quickly";
     }
     EXPECT_EQ(log.Count("Play key sound"), 3) << "the pick-up sound, half a second after each";
   }
