@@ -22,7 +22,10 @@ const char* AppUsage() {
   --levels N            stop after N completed levels
   --frames N            stop after N frames
   --seed S              seed of the game's random generator (default 1)
-  --prefs PATH          saved-progress database
+  --prefs PATH          saved-progress database; the run's log is written beside it
+                        (progress.db logs to progress.log)
+  --verbose             every log line on the console too (by default the console shows
+                        warnings, errors and the summary; the rest is in the log file)
   --content DIR         content folder
   --screenshot PATH     write the last frame as PNG
   --report PATH         JSON report at exit: levels won and lost, money, keys, bombs, shots,
@@ -58,6 +61,8 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, 
       o.autoplay = true;
     } else if (a == "--check-content") {
       o.checkContent = true;
+    } else if (a == "--verbose") {
+      o.verbose = true;
     } else if (a == "--levels") {
       if (!positive(o.levels)) return std::nullopt;
     } else if (a == "--frames") {

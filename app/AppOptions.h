@@ -10,6 +10,7 @@ struct AppOptions {
   bool headless = false;
   bool autoplay = false;
   bool checkContent = false;
+  bool verbose = false;  // every log line on the console too, not only in the log file
   int levels = -1;   // with autoplay: stop after this many completed levels
   int frames = -1;   // stop after this many frames
   unsigned long long seed = 1;

@@ -9,6 +9,7 @@
 #include "app/AppOptions.h"
 #include "app/GameRun.h"
 #include "app/GameSetup.h"
+#include "app/RunLog.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -68,5 +69,8 @@ int main(int argc, char** argv) {
   fs::path prefsPath = options.prefsPath.empty() ? DefaultPrefsPath() : fs::path(options.prefsPath);
   std::error_code ec;
   if (prefsPath.has_parent_path()) fs::create_directories(prefsPath.parent_path(), ec);
-  return RunGame(options, resources, prefsPath.string());
+  StartRunLog(prefsPath, options.verbose);
+  const int status = RunGame(options, resources, prefsPath.string());
+  Log::CloseFile();
+  return status;
 }

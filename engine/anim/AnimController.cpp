@@ -30,7 +30,7 @@ void AnimController::Describe(Fields& f) {
 }
 
 void AnimController::Awake() {
-  if (!_data && !controller.empty()) SetController(controller);
+  if (!_data && !_loadTried && !controller.empty()) SetController(controller);
 }
 
 void AnimController::Update() {
@@ -39,9 +39,10 @@ void AnimController::Update() {
 }
 
 void AnimController::SetController(std::string_view name) {
-  controller = std::string(name);
-  auto data = AnimLibrary::Controller(name);
-  if (!data) Log::Error("AnimController on '{}': controller '{}' could not be loaded", Object().Name(), name);
+  controller = std::string(name);  // `name` may view the old `controller`: use the copy from here on
+  _loadTried = true;
+  auto data = AnimLibrary::Controller(controller);
+  if (!data) Log::Error("AnimController on '{}': controller '{}' could not be loaded", Object().Name(), controller);
   SetController(std::move(data));
 }
 
@@ -81,27 +82,32 @@ int AnimController::Param(int id, std::string_view name) const {
   return index;
 }
 
+int AnimController::ParamToSet(int id, std::string_view name) {
+  if (!_data && !_loadTried && !controller.empty()) SetController(controller);
+  return Param(id, name);
+}
+
 void AnimController::SetTrigger(int id) {
-  if (int i = Param(id, ""); i >= 0) _values[i] = 1;
+  if (int i = ParamToSet(id, ""); i >= 0) _values[i] = 1;
 }
 void AnimController::SetTrigger(std::string_view name) {
-  if (int i = Param(StringToHash(name), name); i >= 0) _values[i] = 1;
+  if (int i = ParamToSet(StringToHash(name), name); i >= 0) _values[i] = 1;
 }
 void AnimController::ResetTrigger(int id) {
-  if (int i = Param(id, ""); i >= 0) _values[i] = 0;
+  if (int i = ParamToSet(id, ""); i >= 0) _values[i] = 0;
 }
 void AnimController::ResetTrigger(std::string_view name) {
-  if (int i = Param(StringToHash(name), name); i >= 0) _values[i] = 0;
+  if (int i = ParamToSet(StringToHash(name), name); i >= 0) _values[i] = 0;
 }
 bool AnimController::IsTriggerSet(int id) const {
   int i = _data ? _data->FindParameter(id) : -1;
   return i >= 0 && _values[i] != 0;
 }
 void AnimController::SetBool(int id, bool value) {
-  if (int i = Param(id, ""); i >= 0) _values[i] = value ? 1.0f : 0.0f;
+  if (int i = ParamToSet(id, ""); i >= 0) _values[i] = value ? 1.0f : 0.0f;
 }
 void AnimController::SetBool(std::string_view name, bool value) {
-  if (int i = Param(StringToHash(name), name); i >= 0) _values[i] = value ? 1.0f : 0.0f;
+  if (int i = ParamToSet(StringToHash(name), name); i >= 0) _values[i] = value ? 1.0f : 0.0f;
 }
 bool AnimController::GetBool(int id) const {
   int i = Param(id, "");
@@ -112,10 +118,10 @@ bool AnimController::GetBool(std::string_view name) const {
   return i >= 0 && _values[i] != 0;
 }
 void AnimController::SetFloat(int id, float value) {
-  if (int i = Param(id, ""); i >= 0) _values[i] = value;
+  if (int i = ParamToSet(id, ""); i >= 0) _values[i] = value;
 }
 void AnimController::SetFloat(std::string_view name, float value) {
-  if (int i = Param(StringToHash(name), name); i >= 0) _values[i] = value;
+  if (int i = ParamToSet(StringToHash(name), name); i >= 0) _values[i] = value;
 }
 float AnimController::GetFloat(int id) const {
   int i = Param(id, "");

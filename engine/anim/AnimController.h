@@ -103,6 +103,10 @@ class AnimController : public Component {
   };
   /// The parameter's index, or -1 after logging (once) that there is none.
   int Param(int id, std::string_view name) const;
+  /// Param for the setters. An object that has never been active has not loaded its definition
+  /// yet (Awake does that), but its parameters may already be set (a button hidden before it was
+  /// ever shown is told to hide): the definition is loaded first.
+  int ParamToSet(int id, std::string_view name);
   void Reset();
   float StartTime(int layer, int state) const;
   float ClipLength(int layer, int state) const;
@@ -112,6 +116,7 @@ class AnimController : public Component {
   void CollectEvents(int layer, int state, float from, float to);
 
   std::shared_ptr<const AnimControllerData> _data;
+  bool _loadTried = false;  // the authored definition was asked for (loading faults are logged once)
   std::vector<float> _values;  // parameter values (triggers and bools as 0 / 1)
   std::vector<LayerRun> _layers;
   AnimBinding _binding;

@@ -73,9 +73,11 @@ void HostageScreenUc::ShowReplayOnly() {
 
 void HostageScreenUc::Continue() {
   AdsManager& ads = AdsManager::Instance();
-  // A completed advertisement removes this listener before the close reports; anything else restarts.
+  // A completed advertisement removes this listener before the close reports; anything else
+  // restarts. It lives with this screen, so the close of a later level's advertisement does not
+  // reload that level.
   ads.rewardedFailEvent.RemoveAllListeners();
-  ads.rewardedFailEvent.AddListener([] { ReloadLevel(); });
+  ads.rewardedFailEvent.AddListener(Life(), [] { ReloadLevel(); });
   ads.ShowRewardedAd();
   Object().SetActive(false);
 }

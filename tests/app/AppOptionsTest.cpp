@@ -9,12 +9,14 @@ TEST(AppOptions, ReadsEveryOption) {
   std::string error;
   auto o = ParseAppOptions({"--headless", "--frames", "120", "--seed", "42", "--prefs", "/tmp/p.db", "--levels", "5",
                             "--autoplay", "--width", "360", "--height", "640", "--report", "r.json",
-                            "--screenshot", "s.png", "--content", "c", "--check-content", "--bot-settings", "b.json"},
+                            "--screenshot", "s.png", "--content", "c", "--check-content", "--bot-settings", "b.json",
+                            "--verbose"},
                            error);
   ASSERT_TRUE(o) << error;
   EXPECT_TRUE(o->headless);
   EXPECT_TRUE(o->autoplay);
   EXPECT_TRUE(o->checkContent);
+  EXPECT_TRUE(o->verbose);
   EXPECT_EQ(o->frames, 120);
   EXPECT_EQ(o->seed, 42u);
   EXPECT_TRUE(o->seedGiven);
@@ -33,6 +35,7 @@ TEST(AppOptions, DefaultsWithoutArguments) {
   auto o = ParseAppOptions({}, error);
   ASSERT_TRUE(o);
   EXPECT_FALSE(o->headless);
+  EXPECT_FALSE(o->verbose) << "the chatter goes to the log file";
   EXPECT_EQ(o->frames, -1);
   EXPECT_EQ(o->seed, 1u);
   EXPECT_EQ(o->width, 720);

@@ -1,7 +1,8 @@
 // The executable played by its own bot, headless, as CI and a new user run it: levels won in a
-// row on a fresh store, a report that agrees with the saved progress and repeats exactly, a bot
-// told to miss that loses, continues through an advertisement and replays, a run killed in the
-// middle of a level that keeps every level completed before, and a thirty-level soak.
+// row on a fresh store with no warning or error in the log and the chatter kept off the console,
+// a report that agrees with the saved progress and repeats exactly, a bot told to miss that
+// loses, continues through an advertisement and replays, a run killed in the middle of a level
+// that keeps every level completed before, and a thirty-level soak.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -82,7 +83,7 @@ class GameProcess {
   bool WaitForLog(const std::string& text, int count, double seconds) {
     auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < until) {
-      std::string log = Read(_dir / "stderr.txt");
+      std::string log = Log();
       int seen = 0;
       for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++seen;
       if (seen >= count) return true;
@@ -98,6 +99,16 @@ class GameProcess {
   }
   std::string Stdout() const { return Read(_dir / "stdout.txt"); }
   std::string Stderr() const { return Read(_dir / "stderr.txt"); }
+  /// The run's whole log, which the game writes beside its store.
+  std::string Log() const { return Read(_dir / "progress.log"); }
+  /// The log's warning and error lines.
+  std::vector<std::string> Problems() const {
+    std::vector<std::string> problems;
+    std::istringstream lines(Log());
+    for (std::string line; std::getline(lines, line);)
+      if (line.starts_with("[warning] ") || line.starts_with("[error] ")) problems.push_back(line);
+    return problems;
+  }
 
  private:
   static std::string Read(const fs::path& path) {
@@ -152,6 +163,9 @@ TEST(AutoplayRun, WinsFiveLevelsInARowWithAReportThatAgreesWithTheStoreAndRepeat
   EXPECT_EQ(saved.fakeLevel, 5) << "five levels shown as played";
   EXPECT_EQ(saved.level, 0) << "the five levels of the list, then the first again";
   EXPECT_NE(first.Stdout().find("shardshot: won 5 lost 0 |"), std::string::npos) << "the summary line: " << first.Stdout();
+  EXPECT_EQ(first.Problems(), std::vector<std::string>{}) << "five good levels give no warning and no error";
+  EXPECT_EQ(first.Stderr().find("Shoot\n"), std::string::npos) << "the chatter stays in the log file: " << first.Stderr();
+  EXPECT_NE(first.Log().find("Shoot\n"), std::string::npos) << "the log file holds it";
 
   json again = second.Report();
   report.erase("performance");

@@ -306,6 +306,37 @@ TEST_F(AnimControllerTest, AnUnknownParameterIsReportedOnce) {
   EXPECT_EQ(log.Count("no parameter 'Jump'"), 1);
 }
 
+// A win screen hides its no-thanks button before the button was ever shown, and may tell its
+// controller to hide then.
+TEST_F(AnimControllerTest, AnObjectNeverActiveYetTakesItsParametersWhenShown) {
+  SceneObject& o = engine.CreateObject("Button");
+  o.SetActive(false);
+  arm = &engine.CreateObject("Arm", &o.GetTransform()).GetTransform();
+  auto& a = o.AddComponent<AnimController>();
+  a.controller = "Test";
+  LogCapture log;
+  a.SetTrigger(AnimController::StringToHash("Shoot"));
+  a.SetFloat("Speed", 0.5f);
+  EXPECT_TRUE(log.Lines().empty()) << log.Lines().front().text;
+  EXPECT_TRUE(a.IsTriggerSet(AnimController::StringToHash("Shoot")));
+  o.SetActive(true);
+  EXPECT_TRUE(a.IsTriggerSet(AnimController::StringToHash("Shoot"))) << "waking up keeps what was set";
+  a.Evaluate(0.1f);
+  EXPECT_TRUE(a.IsInState("Shoot"));
+  EXPECT_EQ(a.GetFloat("Speed"), 0.5f);
+
+  // A definition that cannot be loaded is reported once, by its name (long enough to live
+  // outside the string's own storage), not at every parameter nor again when shown.
+  SceneObject& broken = engine.CreateObject("Broken");
+  broken.SetActive(false);
+  auto& b = broken.AddComponent<AnimController>();
+  b.controller = "NoSuchControllerAnywhere";
+  b.SetTrigger("Shoot");
+  b.SetTrigger("Shoot");
+  broken.SetActive(true);
+  EXPECT_EQ(log.Count("controller 'NoSuchControllerAnywhere' could not be loaded"), 1);
+}
+
 TEST_F(AnimControllerTest, RunsInTheFrameWithGameOrRealTime) {
   AnimController& scaled = Make();
   AnimController& unscaled = Make();

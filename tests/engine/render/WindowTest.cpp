@@ -29,7 +29,7 @@ bool HaveXvfbRun() { return std::system("command -v xvfb-run > /dev/null 2>&1") 
 
 // Runs `command` under a fresh virtual X server; returns the exit status and the output.
 int RunUnderX(const std::string& command, std::string& output) {
-  fs::path log = fs::temp_directory_path() / ("shardshot_window_" + std::to_string(::getpid()) + ".log");
+  fs::path log = fs::temp_directory_path() / ("shardshot_window_" + std::to_string(::getpid()) + ".out");
   // The child must reach the X server, not the offscreen driver a caller may have chosen.
   std::string line = "env -u SDL_VIDEODRIVER xvfb-run -a -s '-screen 0 1280x1400x24' " + command + " > " +
                      log.string() + " 2>&1";
@@ -58,10 +58,15 @@ TEST(WindowTest, TheGameRuns120FramesInAWindow) {
   fs::path prefs = fs::temp_directory_path() / ("shardshot_window_" + std::to_string(::getpid()) + ".db");
   std::string output;
   int status = RunUnderX(game.string() + " --frames 120 --prefs " + prefs.string(), output);
-  for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(prefs.string() + suffix);
+  // The game's whole log is beside its store; the console has the summary.
+  fs::path gameLog = fs::path(prefs).replace_extension(".log");
+  std::ifstream in(gameLog);
+  std::stringstream log;
+  log << in.rdbuf();
+  for (const char* suffix : {".db", ".db-wal", ".db-shm", ".log"}) fs::remove(fs::path(prefs).replace_extension(suffix));
   EXPECT_EQ(status, 0) << output;
   EXPECT_NE(output.find("120 frames"), std::string::npos) << output;
-  EXPECT_NE(output.find("video driver x11"), std::string::npos) << output;
+  EXPECT_NE(log.str().find("video driver x11"), std::string::npos) << log.str();
 }
 
 // Runs only inside the virtual X server started above.

@@ -164,6 +164,23 @@ TEST_F(HostageScreen, AContinueWhoseAdvertisementIsClosedEarlyReloadsTheLevel) {
   EXPECT_TRUE(ReloadRequested());
 }
 
+// The reload-on-failure belongs to the level whose hostage was shot: once that level has been
+// left, the close of a later advertisement (a win screen's, watched to the end) reloads nothing.
+TEST_F(HostageScreen, TheReloadOnFailureEndsWithItsLevel) {
+  Show();
+  hostage->continueButton->onClick.Invoke();
+  ads->CloseRewarded();
+  ASSERT_TRUE(ReloadRequested());
+  engine->Step();  // the level is loaded again; this screen is gone with the old one
+  ASSERT_FALSE(ReloadRequested());
+
+  AdsManager& manager = AdsManager::Instance();
+  manager.rewardedCompletedEvent.RemoveAllListeners();
+  manager.ShowRewardedAd();
+  ads->FinishRewarded();
+  EXPECT_FALSE(ReloadRequested()) << "a listener of the old level reloaded the new one";
+}
+
 TEST_F(HostageScreen, WithoutAnAdvertisementOnlyReplayIsOffered) {
   ads->rewardedReady = false;
   Show();
