@@ -16,17 +16,17 @@ mkdir "$tmp/work"
 # Runs the game from the working folder: the content check must pass on `content`, then a
 # short headless run must get into the level and end cleanly.
 play() {
-  local game=$1 content=$2 out
-  out=$(cd "$tmp/work" && "$game" --check-content)
+  local game=$1 content=$2 out status=0
+  out=$(cd "$tmp/work" && "$game" --check-content) || status=$?
   echo "$out"
-  if [[ "$out" != *"content OK"*" in $content)"* ]]; then
-    echo "FAIL: $game did not check the content in $content" >&2
+  if ((status)) || [[ "$out" != *"content OK"*" in $content)"* ]]; then
+    echo "FAIL: $game did not pass the content check on $content (exit status $status)" >&2
     exit 1
   fi
-  out=$(cd "$tmp/work" && "$game" --headless --frames 120 --prefs "$tmp/work/progress.db")
+  out=$(cd "$tmp/work" && "$game" --headless --frames 120 --prefs "$tmp/work/progress.db") || status=$?
   echo "$out"
-  if [[ "$out" != *"of scene 'Level'"* ]]; then
-    echo "FAIL: $game did not reach the level from $tmp/work" >&2
+  if ((status)) || [[ "$out" != *"of scene 'Level'"* ]]; then
+    echo "FAIL: $game did not reach the level from $tmp/work (exit status $status)" >&2
     exit 1
   fi
 }
@@ -46,7 +46,7 @@ case "$1" in
     ;;
   installed)
     cmake=$2 build=$3 bindir=$4 datadir=$5
-    "$cmake" --install "$build" --prefix "$tmp/prefix" >/dev/null
+    DESTDIR= "$cmake" --install "$build" --prefix "$tmp/prefix" >/dev/null
     play "$tmp/prefix/$bindir/shardshot" "$tmp/prefix/$datadir/shardshot/content"
     ;;
   *)
