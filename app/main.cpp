@@ -10,6 +10,7 @@
 #include "app/GameRun.h"
 #include "app/GameSetup.h"
 #include "app/RunLog.h"
+#include "engine/core/ContentLocation.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -19,14 +20,6 @@ namespace fs = std::filesystem;
 using namespace shardshot;
 
 namespace {
-
-fs::path DefaultContentDir(const char* argv0) {
-  // Next to the executable in an install, else the source tree's content folder.
-  std::error_code ec;
-  fs::path exe = fs::canonical("/proc/self/exe", ec);
-  if (!ec && fs::exists(exe.parent_path() / "content")) return exe.parent_path() / "content";
-  return SHARDSHOT_CONTENT_DIR;
-}
 
 fs::path DefaultPrefsPath() {
   const char* xdg = std::getenv("XDG_DATA_HOME");
@@ -53,7 +46,7 @@ int main(int argc, char** argv) {
   const AppOptions& options = *parsed;
 
   RegisterGameTypes();
-  Resources resources(options.contentDir.empty() ? DefaultContentDir(argv[0]) : fs::path(options.contentDir));
+  Resources resources(options.contentDir.empty() ? DefaultContentDir() : fs::path(options.contentDir));
   if (options.checkContent) {
     // Templates that run code while loading (builders) need an engine to exist.
     Engine checker;

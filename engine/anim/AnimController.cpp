@@ -1,5 +1,7 @@
 #include "engine/anim/AnimController.h"
 
+#include <fmt/format.h>
+
 #include <cmath>
 
 #include "engine/anim/AnimLibrary.h"
@@ -76,7 +78,7 @@ void AnimController::Reset() {
 int AnimController::Param(int id, std::string_view name) const {
   int index = _data ? _data->FindParameter(id) : -1;
   if (index < 0 && _warned.insert(id).second) {
-    std::string what = name.empty() ? "id " + std::to_string(id) : "'" + std::string(name) + "'";
+    std::string what = name.empty() ? fmt::format("id {}", id) : fmt::format("'{}'", name);
     Log::Warning("AnimController on '{}': no parameter {}", HasObject() ? Object().Name() : "?", what);
   }
   return index;

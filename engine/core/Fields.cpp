@@ -2,6 +2,8 @@
 
 #include "engine/core/Layers.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -146,7 +148,7 @@ void Fields::Read(const nlohmann::json& j, const std::string& path, LayerMask& v
       layer = Layers::FromName(e.get<std::string>());
     }
     if (!layer) {
-      Fault(Index(path, i), "'" + e.dump() + "' is not a layer name or a number from 0 to 31");
+      Fault(Index(path, i), fmt::format("'{}' is not a layer name or a number from 0 to 31", e.dump()));
       continue;
     }
     mask.bits |= Layers::Mask(*layer);

@@ -136,12 +136,13 @@ class Fields {
       return;
     }
     if (j.is_string()) {
+      const std::string name = j.get<std::string>();
       for (size_t i = 0; i < names.size(); ++i)
-        if (j.get<std::string>() == names[i]) {
+        if (name == names[i]) {
           v = static_cast<E>(i);
           return;
         }
-      return Fault(path, "'" + j.get<std::string>() + "' is not one of " + EnumList(names));
+      return Fault(path, "'" + name + "' is not one of " + EnumList(names));
     }
     Fault(path, "expected a name or a number");
   }

@@ -1,12 +1,10 @@
 #include "engine/render/FontAtlas.h"
 
-#include <SDL2/SDL.h>
-
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
 
+#include "engine/core/ContentLocation.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 
@@ -129,20 +127,9 @@ std::shared_ptr<FontAtlas> FontAtlas::Load(const std::string& path, float pixelH
 }
 
 std::string FontAtlas::DefaultPath() {
-  namespace fs = std::filesystem;
-  std::vector<fs::path> candidates;
-  if (Resources* r = Resources::CurrentOrNull()) candidates.push_back(r->ContentDir() / kDefaultFont);
-  candidates.push_back(fs::path("content") / kDefaultFont);
-  if (char* base = SDL_GetBasePath()) {
-    fs::path dir(base);
-    SDL_free(base);
-    for (int up = 0; up < 4 && !dir.empty(); ++up, dir = dir.parent_path()) candidates.push_back(dir / "content" / kDefaultFont);
-  }
-  for (const fs::path& p : candidates) {
-    std::error_code ec;
-    if (fs::is_regular_file(p, ec)) return p.string();
-  }
-  return candidates.front().string();
+  // The content folder being played, else the one the game itself would find.
+  Resources* r = Resources::CurrentOrNull();
+  return ((r ? r->ContentDir() : DefaultContentDir()) / kDefaultFont).string();
 }
 
 std::shared_ptr<FontAtlas> FontAtlas::Default() {

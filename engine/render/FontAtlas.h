@@ -28,7 +28,7 @@ class FontAtlas {
   static std::shared_ptr<FontAtlas> Load(const std::string& path, float pixelHeight = 64);
   /// The game's UI font, DejaVu Sans Bold from the content folder's fonts/, loaded once.
   static std::shared_ptr<FontAtlas> Default();
-  /// Where Default() looks: the current content folder, ./content, then upward from the program.
+  /// Where Default() looks: the current content folder, else the game's default one.
   static std::string DefaultPath();
 
   ~FontAtlas();

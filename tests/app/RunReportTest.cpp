@@ -7,6 +7,7 @@
 
 #include "app/AutoplayBot.h"
 #include "app/RunReport.h"
+#include "engine/core/ContentLocation.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 
@@ -53,7 +54,7 @@ class BotSettings : public testing::Test {
   // One folder per test: CTest runs them side by side.
   fs::path dir = fs::path(SHARDSHOT_BINARY_DIR) / "bot-settings-test" /
                  testing::UnitTest::GetInstance()->current_test_info()->name();
-  Resources resources{SHARDSHOT_SOURCE_DIR "/content"};
+  Resources resources{DefaultContentDir()};
 };
 
 TEST_F(BotSettings, AFileLaysItsKeysOverTheShippedSettings) {

@@ -10,6 +10,7 @@
 #include "app/AppOptions.h"
 #include "app/GameSetup.h"
 #include "engine/anim/AnimController.h"
+#include "engine/core/ContentLocation.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/PrefsStore.h"
@@ -70,7 +71,7 @@ class Game : public testing::Test {
 
   // Declared first: the engine flushes the store when it shuts down.
   PrefsStore prefs{":memory:"};
-  Resources resources{SHARDSHOT_SOURCE_DIR "/content"};
+  Resources resources{DefaultContentDir()};
   Engine engine;
   AppOptions options;
   AppDisplay display;

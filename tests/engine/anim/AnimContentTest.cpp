@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "engine/anim/AnimLibrary.h"
+#include "engine/core/ContentLocation.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 
@@ -13,7 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kContent = fs::path(SHARDSHOT_SOURCE_DIR) / "content";
+const fs::path kContent = DefaultContentDir();
 
 std::vector<std::string> Names(const char* folder) {
   std::vector<std::string> names;

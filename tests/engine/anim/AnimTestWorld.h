@@ -9,6 +9,7 @@
 #include "engine/anim/AnimRegistration.h"
 #include "engine/anim/VoxelHumanoid.h"
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/ContentLocation.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Resources.h"
@@ -52,7 +53,7 @@ class AnimTestWorld : public testing::Test {
     return t.Instantiate(engine, position, math::Identity());
   }
 
-  Resources resources{std::filesystem::path(SHARDSHOT_SOURCE_DIR) / "content"};
+  Resources resources{DefaultContentDir()};
   Engine engine;
 };
 

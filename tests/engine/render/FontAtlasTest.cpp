@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
 #include <vector>
 
+#include "engine/core/ContentLocation.h"
 #include "engine/core/Log.h"
+#include "engine/core/Resources.h"
 
 namespace shardshot {
 namespace {
 
-const char* kFont = SHARDSHOT_SOURCE_DIR "/content/fonts/DejaVuSans-Bold.ttf";
+const std::string kFont = (DefaultContentDir() / "fonts" / "DejaVuSans-Bold.ttf").string();
 
 class FontAtlasTest : public ::testing::Test {
  protected:
@@ -81,6 +85,15 @@ TEST(FontAtlasLoadTest, AMissingOrBrokenFileIsNamedInTheLog) {
   EXPECT_TRUE(log.Contains("/nonexistent/Font.ttf: cannot open the font file"));
   EXPECT_EQ(FontAtlas::Load(SHARDSHOT_SOURCE_DIR "/CMakeLists.txt"), nullptr);
   EXPECT_TRUE(log.Contains("CMakeLists.txt: not a TrueType font"));
+}
+
+TEST(FontAtlasLoadTest, TheDefaultFontComesFromTheContentBeingPlayedElseTheGamesOwn) {
+  const std::filesystem::path font = std::filesystem::path("fonts") / "DejaVuSans-Bold.ttf";
+  {
+    Resources played("/elsewhere/content");
+    EXPECT_EQ(FontAtlas::DefaultPath(), ("/elsewhere/content" / font).string());
+  }
+  EXPECT_EQ(FontAtlas::DefaultPath(), (DefaultContentDir() / font).string());
 }
 
 }  // namespace

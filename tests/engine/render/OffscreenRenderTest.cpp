@@ -1,11 +1,13 @@
 // The GL renderer drawing real pictures offscreen (Mesa's software GL here), read back and
 // checked pixel by pixel.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "RenderFixture.h"
@@ -314,7 +316,9 @@ TEST_F(OffscreenRenderTest, ChangedImagesAndMeshesAreUploadedAgainWhenTheirVersi
 
 TEST_F(OffscreenRenderTest, ScreenshotsRoundTripThroughPng) {
   LogCapture log;
-  const std::string path = (std::filesystem::temp_directory_path() / "shardshot_render_test.png").string();
+  // A name of this process's own: other build folders may run the same test at the same time.
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("shardshot_render_test_" + std::to_string(getpid()) + ".png")).string();
   EXPECT_FALSE(render->SaveScreenshot(path)) << "nothing drawn yet";
   EXPECT_TRUE(log.Contains("nothing was drawn yet"));
   MakeCamera();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "UiFixture.h"
+#include "engine/core/ContentLocation.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/GlyphAtlas.h"
 #include "engine/ui/Text.h"
@@ -62,7 +63,7 @@ TEST(TextLayoutTest, RichTextSplitsIntoStyledRuns) {
 
 class FontTest : public ::testing::Test {
  public:
-  static void SetUpTestSuite() { font = Font::Load(SHARDSHOT_SOURCE_DIR "/content/fonts/DejaVuSans-Bold.ttf"); }
+  static void SetUpTestSuite() { font = Font::Load(DefaultContentDir() / "fonts" / "DejaVuSans-Bold.ttf"); }
   static void TearDownTestSuite() { font.reset(); }
   void SetUp() override { ASSERT_NE(font, nullptr); }
   static std::unique_ptr<Font> font;

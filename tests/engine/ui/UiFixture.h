@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 
+#include "engine/core/ContentLocation.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Canvas.h"
@@ -25,7 +26,7 @@ class UiFixture : public ::testing::Test {
  public:
   UiFixture() {
     Log::SetQuiet(true);
-    auto module = std::make_unique<UiModule>(engine, SHARDSHOT_SOURCE_DIR "/content");
+    auto module = std::make_unique<UiModule>(engine, DefaultContentDir());
     ui = module.get();
     ui->SetPointerSource([this] { return pointer; });
     engine.AddModule(std::move(module));

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/GameSetup.h"
+#include "engine/core/ContentLocation.h"
 #include "engine/core/Resources.h"
 #include "game/level/ContentCheck.h"
 #include "tests/game/fixture/LevelFixture.h"
@@ -27,7 +28,7 @@ std::string Joined(const std::vector<std::string>& lines) {
 TEST(ContentCheck, TheShippedContentHasNoFaults) {
   RegisterGameTypes();
   LogCapture quiet;
-  Resources resources(SHARDSHOT_SOURCE_DIR "/content");
+  Resources resources(DefaultContentDir());
   ContentCheckResult result = CheckAllContent(resources);
   EXPECT_TRUE(result.Ok()) << Joined(result.messages);
   EXPECT_GT(result.files, 100);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/GameSetup.h"
+#include "engine/core/ContentLocation.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/PrefsStore.h"
@@ -76,7 +77,7 @@ class Coins : public testing::Test {
   float Seconds() const { return engine->GetTime().time; }
 
   PrefsStore prefs{":memory:"};
-  Resources resources{SHARDSHOT_SOURCE_DIR "/content"};
+  Resources resources{DefaultContentDir()};
   std::unique_ptr<Engine> engine;
   SceneObject* hud = nullptr;
   CoinPoolUc* pool = nullptr;

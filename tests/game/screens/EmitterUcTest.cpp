@@ -304,9 +304,10 @@ TEST_P(GunPopupTest, FillsTheCurrentEntryWithoutSpillingOver) {
   prefs.SetFloat("GunPopup", c.progress);
   GunPopupManager& popups = GunPopupManager::Instance();
   popups.gunPopupSprites.clear();
-  for (int i = 0; i < c.entries; ++i)
-    popups.gunPopupSprites.push_back({"Gun" + std::to_string(i), "w" + std::to_string(i), "b" + std::to_string(i),
-                                      "c" + std::to_string(i), c.fill});
+  for (int i = 0; i < c.entries; ++i) {
+    const std::string n = std::to_string(i);
+    popups.gunPopupSprites.push_back({"Gun" + n, "w" + n, "b" + n, "c" + n, c.fill});
+  }
 
   std::string white = "stale", black = "stale", color = "stale";
   float startFill = -1, endFill = -1;

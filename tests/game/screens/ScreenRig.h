@@ -11,6 +11,7 @@
 
 #include "app/GameSetup.h"
 #include "engine/anim/AnimController.h"
+#include "engine/core/ContentLocation.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/PrefsStore.h"
@@ -39,7 +40,7 @@ class ScreenRig : public ::testing::Test {
     engine->SetSceneLoader([](Engine&, const std::string&) {});
     engine->LoadSceneNow("Level");
     engine->AddModule(std::make_unique<DeviceModule>(1080, 1920));
-    auto ui = std::make_unique<UiModule>(*engine, SHARDSHOT_SOURCE_DIR "/content");
+    auto ui = std::make_unique<UiModule>(*engine, DefaultContentDir());
     ui->SetScreenSize(Vec2(1080, 1920));
     engine->AddModule(std::move(ui));
     ads = std::make_shared<ScriptedAdNetwork>();
@@ -76,7 +77,7 @@ class ScreenRig : public ::testing::Test {
   bool ReloadRequested() const { return engine->SceneLoadPending(); }
 
   PrefsStore prefs{":memory:"};
-  Resources resources{SHARDSHOT_SOURCE_DIR "/content"};
+  Resources resources{DefaultContentDir()};
   std::unique_ptr<Engine> engine;
   std::shared_ptr<ScriptedAdNetwork> ads;
   LevelManager* level = nullptr;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ContentLocation.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/PrefsStore.h"
@@ -117,14 +118,14 @@ struct AdsRun {
   // With `settings` the manager gets a local network made from them; without, it reads the
   // settings file of `contentDir`.
   explicit AdsRun(std::optional<LocalAdNetwork::Settings> settings = Instant(),
-                  fs::path contentDir = SHARDSHOT_SOURCE_DIR "/content")
+                  fs::path contentDir = DefaultContentDir())
       : resources(std::move(contentDir)) {
     engine.SetPrefs(&prefs);
     auto device = std::make_unique<DeviceModule>(720, 1280);
     DeviceModule* input = device.get();
     device->AddPointerSource(finger);
     engine.AddModule(std::move(device));
-    auto ui = std::make_unique<UiModule>(engine, SHARDSHOT_SOURCE_DIR "/content");
+    auto ui = std::make_unique<UiModule>(engine, DefaultContentDir());
     ui->SetPointerSource([input] {
       const PrimaryPointer& p = input->GetInput().Pointer();
       return PointerState{p.position, p.pressed, p.released, p.held};
@@ -452,7 +453,7 @@ TEST_P(AdsBrokenSettings, AreNamedWithFileAndPlaceAndTurnAdvertisementsOff) {
   const BrokenCase& c = GetParam();
   fs::path dir = fs::temp_directory_path() / ("shardshot-ads-" + std::string(c.name) + "-" + std::to_string(getpid()));
   fs::create_directories(dir / "settings");
-  std::ifstream in(SHARDSHOT_SOURCE_DIR "/content/settings/ads.json");
+  std::ifstream in(DefaultContentDir() / "settings" / "ads.json");
   std::string text((std::istreambuf_iterator<char>(in)), {});
   if (c.edit == "file") {
     text = c.value;
@@ -472,7 +473,7 @@ TEST_P(AdsBrokenSettings, AreNamedWithFileAndPlaceAndTurnAdvertisementsOff) {
   }
   std::ofstream(dir / "settings" / "ads.json") << text;
   for (const char* other : {"analytics.json", "remote_parameters.json"})
-    fs::copy_file(fs::path(SHARDSHOT_SOURCE_DIR "/content/settings") / other, dir / "settings" / other);
+    fs::copy_file(DefaultContentDir() / "settings" / other, dir / "settings" / other);
 
   {
     AdsRun run(std::nullopt, dir);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ContentLocation.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/PrefsStore.h"
@@ -424,7 +425,7 @@ TEST(AnalyticsPreload, TheLevelSceneFollowsAboutOneRealSecondAfterStartOnlyFromP
 
 TEST(LocalAnalytics, TwoLaunchesAppendEveryEventAsOneJsonLineInTheDataFolder) {
   TempDir data("lines");
-  Resources res(SHARDSHOT_SOURCE_DIR "/content");
+  Resources res(DefaultContentDir());
   const fs::path file = data.path / "analytics.jsonl";
   {
     Launch first(data.path / "progress.db");
@@ -467,7 +468,7 @@ TEST(LocalAnalytics, TwoLaunchesAppendEveryEventAsOneJsonLineInTheDataFolder) {
 
 TEST(LocalAnalytics, AnswersComeAtTheNextCheckNeverInsideTheCaller) {
   Launch game(":memory:");
-  Resources res(SHARDSHOT_SOURCE_DIR "/content");
+  Resources res(DefaultContentDir());
   auto record = LocalAnalytics::Open();
   AnalyticsServices services = LocalAnalytics::MakeServices(record);
   EXPECT_TRUE(record->EventsFile().empty());  // a store in memory writes no file
@@ -513,7 +514,7 @@ TEST(LocalAnalytics, TheDataFolderParametersComeFirstAndABrokenOneFallsBackToCon
     TempDir data("parameters");
     if (c.dataFile) data.Write("remote_parameters.json", *c.dataFile);
     LogCapture log;
-    Resources res(SHARDSHOT_SOURCE_DIR "/content");
+    Resources res(DefaultContentDir());
     Launch game(data.path / "progress.db");
     auto record = LocalAnalytics::Open();
     EXPECT_EQ(record->ReadRemoteParameters(), c.expected);
@@ -577,7 +578,7 @@ TEST(LocalAnalytics, AnEventsFileThatCannotBeWrittenIsReportedOnceAndEventsStayI
   TempDir data("unwritable");
   fs::create_directories(data.path / "analytics.jsonl");  // a folder where the file should be
   LogCapture log;
-  Resources res(SHARDSHOT_SOURCE_DIR "/content");
+  Resources res(DefaultContentDir());
   Launch game(data.path / "progress.db");
   auto record = LocalAnalytics::Open();
   AnalyticsManager& m = AnalyticsManager::Instance();

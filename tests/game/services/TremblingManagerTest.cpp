@@ -8,6 +8,7 @@
 
 #include "engine/anim/AnimController.h"
 #include "engine/anim/AnimLibrary.h"
+#include "engine/core/ContentLocation.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/PrefsStore.h"
@@ -46,7 +47,7 @@ class TremblingTest : public testing::Test {
     return n;
   }
 
-  Resources resources{std::filesystem::path(SHARDSHOT_SOURCE_DIR) / "content"};
+  Resources resources{DefaultContentDir()};
   PrefsStore prefs{":memory:"};
   Engine engine;
 };
