@@ -37,7 +37,7 @@ void VoxelPalette::Describe(Fields& f) {
 void VoxelHumanoidParams::Describe(Fields& f) {
   f("height", height, Above(0, 100));
   f("cubeSize", cubeSize, Above(0, 1));
-  f("shells", shells, Between(1, 5));
+  f("shells", shells);  // the builder says what 1 to 5 means
   f("pieceSize", pieceSize, Between(1, 16));
   f("controller", controller);
   f("proportions", proportions);
@@ -160,9 +160,11 @@ TemplateNode VoxelHumanoid::Build(const nlohmann::json& params, const std::strin
                                   ContentErrors& errors) {
   VoxelHumanoidParams p;
   if (!params.is_null()) {
+    size_t before = errors.Size();
     Fields f(params, file, path, errors);
     p.Describe(f);
     f.Finish();
+    if (errors.Size() != before) return TemplateNode{};  // each fault is told once, by the field
   }
   return Build(p, file, path, errors);
 }
