@@ -119,12 +119,17 @@ ContentCheckResult CheckAllContent(Resources& res) {
     read(res);
     ++result.files;
   }
+  auto named = [&](const std::string& file) {  // a reader has already told of this file's faults
+    const auto& all = res.Faults().Messages();
+    return std::any_of(all.begin() + before, all.end(), [&](const std::string& m) { return m.rfind(file + ":", 0) == 0; });
+  };
   for (const auto& name : NamesIn(root, "settings")) {
     if (SettingsReaders().count(name)) continue;
+    ++result.files;
+    if (named(res.FileName(name))) continue;
     ContentErrors parse;
     res.ReadJson(name, parse);
     res.Report(parse);
-    ++result.files;
   }
 
   res.Report(rules);
