@@ -71,8 +71,11 @@ void Fields::Read(const nlohmann::json& j, const std::string& path, int& v) {
     v = static_cast<int>(i);
     return;
   }
-  if (j.is_number_float() && j.get<double>() == static_cast<double>(static_cast<long long>(j.get<double>()))) {
-    v = static_cast<int>(j.get<double>());
+  if (j.is_number_float()) {
+    double d = j.get<double>();
+    if (d != std::trunc(d)) return Fault(path, "expected a whole number");
+    if (!(d >= INT32_MIN && d <= INT32_MAX)) return Fault(path, "number is out of range");  // 1e30 too
+    v = static_cast<int>(d);
     return;
   }
   Fault(path, "expected a whole number");
