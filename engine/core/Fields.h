@@ -81,8 +81,8 @@ struct LayerMask {
 };
 
 /// What an authored value must be beyond its kind. The range applies to a number, to each
-/// component of a vector or colour and to each number of a list; the least size to strings and
-/// lists. Made with Between, Above, NotEmpty and Required.
+/// component of a vector or colour, to each Euler angle of a rotation and to each number of a
+/// list; the least size to strings and lists. Made with Between, Above, NotEmpty and Required.
 struct FieldRule {
   double min = -std::numeric_limits<double>::infinity();
   double max = std::numeric_limits<double>::infinity();
@@ -139,7 +139,12 @@ class Fields {
       std::string path = Join(name);
       size_t faults = _errors->Size();
       Read(*it, path, value);
-      if (_errors->Size() == faults) Check(path, value, rule);  // a value of the wrong kind is reported once
+      if (_errors->Size() != faults) return;  // a value of the wrong kind is reported once
+      if constexpr (std::is_same_v<T, Quat>) {
+        for (size_t i = 0; i < 3; ++i) CheckNumber(Index(path, i), (*it)[i].template get<double>(), rule);  // the authored degrees
+      } else {
+        Check(path, value, rule);
+      }
     } else {
       Write((*_out)[name], value);
     }

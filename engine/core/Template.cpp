@@ -55,7 +55,7 @@ struct NodeHeader {
     f("tag", tag);
     f("active", active);
     f("position", position, Between(-100000, 100000));
-    f("rotation", rotation);
+    f("rotation", rotation, Between(-360, 360));
     f("scale", scale, Above(0, 1000));
   }
 };

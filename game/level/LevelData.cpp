@@ -10,7 +10,7 @@ namespace shardshot {
 
 void LevelData::PointStruct::Describe(Fields& f) {
   f("position", position, Between(-100000, 100000));
-  f("rotation", rotation);
+  f("rotation", rotation, Between(-360, 360));
   f("edit", edit);
   f("actionState", actionState);
   f("enemyCount", enemyCount, Between(0, 1000));
@@ -20,7 +20,7 @@ void LevelData::PointStruct::Describe(Fields& f) {
 void LevelData::EnemyStruct::Describe(Fields& f) {
   f("enemyType", enemyType);
   f("position", position, Between(-100000, 100000));
-  f("rotation", rotation);
+  f("rotation", rotation, Between(-360, 360));
   f("edit", edit);
   f("showInInspector", showInInspector);
   f("specificType", specificType);

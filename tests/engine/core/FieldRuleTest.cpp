@@ -25,6 +25,7 @@ struct Cart {
   std::vector<float> gears{1};
   std::string name = "cart";
   std::vector<Wheel> axle{Wheel{}};
+  Quat heading = math::Identity();
   float free = 0;
   void Describe(Fields& f) {
     f("wheels", wheels, Between(1, 8).Required());
@@ -34,6 +35,7 @@ struct Cart {
     f("gears", gears, Between(0.5, 4).NotEmpty());
     f("name", name, NotEmpty());
     f("axle", axle, NotEmpty());
+    f("heading", heading, Between(-360, 360));
     f("free", free);
   }
 };
@@ -68,6 +70,8 @@ TEST(FieldRules, ValuesOutsideTheRuleAreRefusedWithThePathAndTheReason) {
       {"a whole number far too large", {{"wheels", 1e30}}, "carts/Red.json: wheels: number is out of range\n"},
       {"a fraction for a whole number", {{"wheels", 2.5}}, "carts/Red.json: wheels: expected a whole number\n"},
       {"a vector's component", {{"size", {1, 0, 2}}}, "carts/Red.json: size[1]: must be more than 0 and at most 100, not 0\n"},
+      {"a rotation's angle in degrees", {{"heading", {0, 400, 0}}},
+       "carts/Red.json: heading[1]: must be from -360 to 360, not 400\n"},
       {"a list's number", {{"gears", {1, 5}}}, "carts/Red.json: gears[1]: must be from 0.5 to 4, not 5\n"},
       {"an empty list", {{"gears", json::array()}}, "carts/Red.json: gears: is empty\n"},
       {"an empty string", {{"name", ""}}, "carts/Red.json: name: is empty\n"},
