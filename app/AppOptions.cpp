@@ -1,6 +1,7 @@
 #include "app/AppOptions.h"
 
 #include <charconv>
+#include <system_error>
 
 namespace shardshot {
 
@@ -83,6 +84,10 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, 
                a == "--bot-settings") {
       const std::string* v = value("a path");
       if (!v) return std::nullopt;
+      if (v->empty()) {  // not "unset": an empty --prefs would quietly fall back to the player's own data
+        error = a + ": the path is empty";
+        return std::nullopt;
+      }
       (a == "--prefs"        ? o.prefsPath
        : a == "--content"    ? o.contentDir
        : a == "--screenshot" ? o.screenshotPath
@@ -98,6 +103,15 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, 
     return std::nullopt;
   }
   return o;
+}
+
+std::optional<std::string> ContentDirFault(const std::filesystem::path& dir) {
+  std::error_code ec;
+  if (!std::filesystem::exists(dir, ec)) return "the content folder '" + dir.string() + "' does not exist";
+  if (!std::filesystem::is_directory(dir, ec)) return "the content '" + dir.string() + "' is not a folder";
+  std::filesystem::directory_iterator listing(dir, ec);
+  if (ec) return "the content folder '" + dir.string() + "' cannot be read: " + ec.message();
+  return std::nullopt;
 }
 
 }  // namespace shardshot

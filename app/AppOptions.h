@@ -1,5 +1,6 @@
 #pragma once
 // The shardshot command line.
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,9 @@ struct AppOptions {
 
 /// Parses the arguments after the program name. On a fault returns nullopt and sets `error`.
 std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, std::string& error);
+
+/// Why `dir` cannot serve as the content folder (missing, not a folder, unreadable), or nothing.
+std::optional<std::string> ContentDirFault(const std::filesystem::path& dir);
 
 /// The usage text printed for --help and for a bad command line.
 const char* AppUsage();

@@ -37,7 +37,7 @@
 namespace shardshot {
 
 namespace {
-constexpr const char* kSettingsName = "settings/autoplay";
+constexpr const char* kSettingsName = AutoplaySettings::kSettingsName;
 const int kGunReady = AnimController::StringToHash("Ready");
 constexpr float kIdleReportSeconds = 30;
 constexpr float kAirborneSpeed = 1.5f;  // units per second up or down
@@ -58,20 +58,20 @@ const Text* FindLabel(SceneObject& object, std::string_view name) {
 }  // namespace
 
 void AutoplaySettings::Describe(Fields& f) {
-  f("reactionFrames", reactionFrames);
-  f("lookFrames", lookFrames);
-  f("dragFrames", dragFrames);
-  f("holdFrames", holdFrames);
-  f("touchFrames", touchFrames);
-  f("closeAdFrames", closeAdFrames);
-  f("reach", reach);
+  f("reactionFrames", reactionFrames, Between(0, 600));
+  f("lookFrames", lookFrames, Between(0, 600));
+  f("dragFrames", dragFrames, Between(0, 600));
+  f("holdFrames", holdFrames, Between(0, 600));
+  f("touchFrames", touchFrames, Between(0, 600));
+  f("closeAdFrames", closeAdFrames, Between(0, 3600));
+  f("reach", reach, Above(0, 1000));
   f("preferHeads", preferHeads);
   f("waitForLanding", waitForLanding);
-  f("aimOffset", aimOffset);
+  f("aimOffset", aimOffset, Between(-10000, 10000));
   f("watchAds", watchAds);
-  f("continuesPerLevel", continuesPerLevel);
-  f("upgradesPerLevel", upgradesPerLevel);
-  f("reticle", reticle);
+  f("continuesPerLevel", continuesPerLevel, Between(-1, 1000));
+  f("upgradesPerLevel", upgradesPerLevel, Between(0, 1000));
+  f("reticle", reticle, NotEmpty());
 }
 
 std::optional<AutoplaySettings> LoadAutoplaySettings(Resources& resources, const std::string& patchPath) {
@@ -96,10 +96,8 @@ std::optional<AutoplaySettings> LoadAutoplaySettings(Resources& resources, const
     settings.Describe(fields);
     fields.Finish({"$comment"});
   }
-  if (!errors.Empty()) {
-    errors.LogAll();
-    return std::nullopt;
-  }
+  resources.Report(errors);
+  if (!errors.Empty()) return std::nullopt;
   return settings;
 }
 

@@ -28,6 +28,9 @@ class Transform;
 
 /// How the bot plays; content/settings/autoplay.json, optionally patched by --bot-settings.
 struct AutoplaySettings {
+  /// The settings file in the content folder.
+  static constexpr const char* kSettingsName = "settings/autoplay";
+
   int reactionFrames = 6;    // frames between one gesture's end and the next decision
   int lookFrames = 20;       // frames a newly opened screen is looked at before it is answered
   int dragFrames = 5;        // frames a drag of the reticle takes

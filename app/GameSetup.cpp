@@ -4,6 +4,7 @@
 
 #include "app/AppDisplay.h"
 #include "app/AppOptions.h"
+#include "app/AutoplayBot.h"
 #include "engine/anim/AnimRegistration.h"
 #include "engine/audio/AudioModule.h"
 #include "engine/core/ComponentRegistry.h"
@@ -16,6 +17,7 @@
 #include "engine/render/VoxelModel.h"
 #include "engine/ui/UiModule.h"
 #include "game/GameComponents.h"
+#include "game/level/ContentCheck.h"
 
 namespace shardshot {
 
@@ -30,6 +32,8 @@ void RegisterGameTypes() {
     RegisterAnimBuilders();
     RegisterRenderBuilders();
     RegisterGameComponents(registry);
+    AddSettingsReader(AutoplaySettings::kSettingsName,
+                      [](Resources& resources) { LoadAutoplaySettings(resources, ""); });
     return true;
   }();
   (void)registered;

@@ -45,8 +45,13 @@ int main(int argc, char** argv) {
   }
   const AppOptions& options = *parsed;
 
+  fs::path contentDir = options.contentDir.empty() ? DefaultContentDir() : fs::path(options.contentDir);
+  if (auto fault = ContentDirFault(contentDir)) {
+    std::fprintf(stderr, "shardshot: %s\n", fault->c_str());
+    return 1;
+  }
   RegisterGameTypes();
-  Resources resources(options.contentDir.empty() ? DefaultContentDir() : fs::path(options.contentDir));
+  Resources resources(contentDir);
   if (options.checkContent) {
     // Templates that run code while loading (builders) need an engine to exist.
     Engine checker;

@@ -194,6 +194,8 @@ std::shared_ptr<AnimClip> AnimClip::FromJson(const nlohmann::json& j, const std:
         r.Channel((*c)[i], "channels[" + std::to_string(i) + "]", clip->_channels);
     }
   }
+  // A clip that moves nothing leaves its object frozen in whatever pose it had.
+  if (r.ok && clip->_channels.empty()) r.Fault("channels", "the clip has no channel");
   float lastKey = 0;
   for (const AnimChannel& ch : clip->_channels)
     if (!ch.times.empty()) lastKey = std::max(lastKey, ch.times.back());

@@ -13,7 +13,7 @@ void AnimClipPlayer::Describe(Fields& f) {
   f("clip", clip);
   f("playAutomatically", playAutomatically);
   f("loop", loop);
-  f("speed", speed);
+  f("speed", speed, Between(0, 100));
 }
 
 void AnimClipPlayer::Awake() {

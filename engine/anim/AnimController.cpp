@@ -27,7 +27,7 @@ long PointsUpTo(float x, float e) { return x < e ? 0 : static_cast<long>(std::fl
 
 void AnimController::Describe(Fields& f) {
   f("controller", controller);
-  f("speed", speed);
+  f("speed", speed, Between(0, 100));
   f("updateMode", updateMode);
 }
 

@@ -7,13 +7,13 @@ namespace shardshot {
 void AnimParameterData::Describe(Fields& f) {
   f("name", name);
   f("type", type);
-  f("value", value);
+  f("value", value, Between(-1000000, 1000000));
 }
 
 void AnimStateData::Describe(Fields& f) {
   f("name", name);
   f("clip", clip);
-  f("speed", speed);
+  f("speed", speed, Between(0, 100));
   f("loop", loop);
   f("offsetParameter", offsetParameter);
 }
@@ -21,20 +21,20 @@ void AnimStateData::Describe(Fields& f) {
 void AnimConditionData::Describe(Fields& f) {
   f("parameter", parameter);
   f("mode", mode);
-  f("threshold", threshold);
+  f("threshold", threshold, Between(-1000000, 1000000));
 }
 
 void AnimTransitionData::Describe(Fields& f) {
   f("from", from);
   f("to", to);
   f("conditions", conditions);
-  f("exitTime", exitTime);
-  f("duration", duration);
+  f("exitTime", exitTime, Between(-1, 100));
+  f("duration", duration, Between(0, 60));
 }
 
 void AnimLayerData::Describe(Fields& f) {
   f("name", name);
-  f("weight", weight);
+  f("weight", weight, Between(0, 1));
   f("defaultState", defaultState);
   f("states", states);
   f("transitions", transitions);

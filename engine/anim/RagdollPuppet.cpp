@@ -31,8 +31,8 @@ void RagdollPuppet::Describe(Fields& f) {
   f("muscles", muscles);
   f("animator", animator);
   f("mode", mode);
-  f("muscleSpring", muscleSpring);
-  f("muscleDamper", muscleDamper);
+  f("muscleSpring", muscleSpring, Between(0, 1000000));
+  f("muscleDamper", muscleDamper, Between(0, 100000));
 }
 
 void RagdollPuppet::Awake() {

@@ -13,42 +13,42 @@
 namespace shardshot {
 
 void VoxelProportions::Describe(Fields& f) {
-  f("legLength", legLength);
-  f("legWidth", legWidth);
-  f("hips", hips);
-  f("shoulderWidth", shoulderWidth);
-  f("bodyDepth", bodyDepth);
-  f("neck", neck);
-  f("head", head);
-  f("armLength", armLength);
-  f("armWidth", armWidth);
+  f("legLength", legLength, Above(0, 1));
+  f("legWidth", legWidth, Above(0, 1));
+  f("hips", hips, Above(0, 1));
+  f("shoulderWidth", shoulderWidth, Above(0, 1));
+  f("bodyDepth", bodyDepth, Above(0, 1));
+  f("neck", neck, Above(0, 1));
+  f("head", head, Above(0, 1));
+  f("armLength", armLength, Above(0, 1));
+  f("armWidth", armWidth, Above(0, 1));
 }
 
 void VoxelPalette::Describe(Fields& f) {
-  f("skin", skin);
-  f("hair", hair);
-  f("shirt", shirt);
-  f("pants", pants);
-  f("shoes", shoes);
-  f("eyes", eyes);
-  f("core", core);
+  f("skin", skin, Between(0, 1));
+  f("hair", hair, Between(0, 1));
+  f("shirt", shirt, Between(0, 1));
+  f("pants", pants, Between(0, 1));
+  f("shoes", shoes, Between(0, 1));
+  f("eyes", eyes, Between(0, 1));
+  f("core", core, Between(0, 1));
 }
 
 void VoxelHumanoidParams::Describe(Fields& f) {
-  f("height", height);
-  f("cubeSize", cubeSize);
-  f("shells", shells);
-  f("pieceSize", pieceSize);
+  f("height", height, Above(0, 100));
+  f("cubeSize", cubeSize, Above(0, 1));
+  f("shells", shells);  // the builder says what 1 to 5 means
+  f("pieceSize", pieceSize, Between(1, 16));
   f("controller", controller);
   f("proportions", proportions);
   f("palette", palette);
   f("puppet", puppet);
   f("mode", mode);
-  f("muscleSpring", muscleSpring);
-  f("muscleDamper", muscleDamper);
-  f("rootLayer", rootLayer);
-  f("partLayer", partLayer);
-  f("pieceLayer", pieceLayer);
+  f("muscleSpring", muscleSpring, Between(0, 1000000));
+  f("muscleDamper", muscleDamper, Between(0, 100000));
+  f("rootLayer", rootLayer, Between(0, 31));
+  f("partLayer", partLayer, Between(0, 31));
+  f("pieceLayer", pieceLayer, Between(0, 31));
 }
 
 namespace {
@@ -160,9 +160,11 @@ TemplateNode VoxelHumanoid::Build(const nlohmann::json& params, const std::strin
                                   ContentErrors& errors) {
   VoxelHumanoidParams p;
   if (!params.is_null()) {
+    size_t before = errors.Size();
     Fields f(params, file, path, errors);
     p.Describe(f);
     f.Finish();
+    if (errors.Size() != before) return TemplateNode{};  // each fault is told once, by the field
   }
   return Build(p, file, path, errors);
 }

@@ -11,7 +11,7 @@ namespace shardshot {
 
 void AudioSource::Describe(Fields& f) {
   f("clip", _clipName);
-  f("volume", _volume);
+  f("volume", _volume, Between(0, 1));
   f("loop", _loop);
   f("playOnAwake", _playOnAwake);
 }

@@ -5,7 +5,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <fmt/format.h>
 
 #include "engine/core/Log.h"
 
@@ -50,6 +52,15 @@ bool Fields::Finish(std::initializer_list<std::string_view> ignoredKeys) {
   return _errors->Empty();
 }
 
+void Fields::CheckNumber(const std::string& path, double v, const FieldRule& rule) {
+  bool low = rule.aboveMin ? !(v > rule.min) : !(v >= rule.min);
+  if (!low && v <= rule.max) return;
+  if (rule.aboveMin)
+    Fault(path, fmt::format("must be more than {:g} and at most {:g}, not {:g}", rule.min, rule.max, v));
+  else
+    Fault(path, fmt::format("must be from {:g} to {:g}, not {:g}", rule.min, rule.max, v));
+}
+
 void Fields::Read(const nlohmann::json& j, const std::string& path, bool& v) {
   if (!j.is_boolean()) return Fault(path, "expected true or false");
   v = j.get<bool>();
@@ -62,16 +73,30 @@ void Fields::Read(const nlohmann::json& j, const std::string& path, int& v) {
     v = static_cast<int>(i);
     return;
   }
-  if (j.is_number_float() && j.get<double>() == static_cast<double>(static_cast<long long>(j.get<double>()))) {
-    v = static_cast<int>(j.get<double>());
+  if (j.is_number_float()) {
+    double d = j.get<double>();
+    if (d != std::trunc(d)) return Fault(path, "expected a whole number");
+    if (!(d >= INT32_MIN && d <= INT32_MAX)) return Fault(path, "number is out of range");  // 1e30 too
+    v = static_cast<int>(d);
     return;
   }
   Fault(path, "expected a whole number");
 }
 
+namespace {
+// A JSON number that a float holds: 1e39 would become infinity.
+bool FloatNumber(const nlohmann::json& j, float& out) {
+  if (!j.is_number()) return false;
+  double d = j.get<double>();
+  if (!(std::abs(d) <= std::numeric_limits<float>::max())) return false;
+  out = static_cast<float>(d);
+  return true;
+}
+}  // namespace
+
 void Fields::Read(const nlohmann::json& j, const std::string& path, float& v) {
   if (!j.is_number()) return Fault(path, "expected a number");
-  v = j.get<float>();
+  if (!FloatNumber(j, v)) return Fault(path, "number is out of range");
 }
 
 void Fields::Read(const nlohmann::json& j, const std::string& path, std::string& v) {
@@ -83,8 +108,7 @@ namespace {
 bool Numbers(const nlohmann::json& j, size_t n, float* out) {
   if (!j.is_array() || j.size() != n) return false;
   for (size_t i = 0; i < n; ++i) {
-    if (!j[i].is_number()) return false;
-    out[i] = j[i].get<float>();
+    if (!FloatNumber(j[i], out[i])) return false;
   }
   return true;
 }

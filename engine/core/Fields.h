@@ -3,6 +3,11 @@
 // `void Describe(Fields& f) { f("speed", speed); f("target", target); }` and that one list serves
 // reading from JSON with validation, writing a debug dump, and resolving references.
 //
+// A field may carry a rule on what its value must be beyond its kind:
+//   f("speed", speed, Between(0, 50));  f("scale", scale, Above(0, 1000));
+//   f("clips", clips, NotEmpty());      f("sdkKey", sdkKey, NotEmpty().Required());
+// Values outside the rule are refused with the file, the JSON path and the reason.
+//
 // Field kinds: bool, int, float, std::string, Vec2, Vec3, Color/Vec4 ([r,g,b], [r,g,b,a] or
 // "#rrggbb"), Quat (Euler degrees [x,y,z]), enums with EnumNames<E> (a name or a number),
 // std::vector of any kind, records with a Describe member, Ref<T> to objects, transforms and
@@ -10,6 +15,7 @@
 // (TemplateRef, DataRef<T>).
 #include <array>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -74,6 +80,38 @@ struct LayerMask {
   bool Contains(int layer) const { return layer >= 0 && layer < 32 && (bits >> layer) & 1u; }
 };
 
+/// What an authored value must be beyond its kind. The range applies to a number, to each
+/// component of a vector or colour, to each Euler angle of a rotation and to each number of a
+/// list; the least size to strings and lists. Made with Between, Above, NotEmpty and Required.
+struct FieldRule {
+  double min = -std::numeric_limits<double>::infinity();
+  double max = std::numeric_limits<double>::infinity();
+  bool aboveMin = false;  // min itself is refused
+  bool notEmpty = false;
+  bool required = false;  // an absent key is a fault instead of keeping the default
+  /// The same rule, and the key must be present.
+  constexpr FieldRule Required() const {
+    FieldRule r = *this;
+    r.required = true;
+    return r;
+  }
+  /// The same rule, and the string or list must not be empty.
+  constexpr FieldRule NotEmpty() const {
+    FieldRule r = *this;
+    r.notEmpty = true;
+    return r;
+  }
+};
+
+/// Numbers from `min` to `max`, both included.
+constexpr FieldRule Between(double min, double max) { return FieldRule{min, max}; }
+/// Numbers more than `min` and at most `max`.
+constexpr FieldRule Above(double min, double max) { return FieldRule{min, max, true}; }
+/// A string or list with at least one element.
+constexpr FieldRule NotEmpty() { return FieldRule{}.NotEmpty(); }
+/// Any value of the field's kind, but the key must be present.
+constexpr FieldRule Required() { return FieldRule{}.Required(); }
+
 template <typename T>
 concept Describable = requires(T& t, Fields& f) { t.Describe(f); };
 
@@ -89,12 +127,24 @@ class Fields {
   bool Reading() const { return _in != nullptr; }
 
   template <typename T>
-  void operator()(const char* name, T& value) {
+  void operator()(const char* name, T& value, const FieldRule& rule = {}) {
     if (_in) {
       _known.push_back(name);
+      if (!_in->is_object()) return;  // the constructor has said so
       auto it = _in->find(name);
-      if (it == _in->end()) return;  // absent: the default stays
-      Read(*it, Join(name), value);
+      if (it == _in->end()) {  // absent: the default stays
+        if (rule.required) Fault(Join(name), "is missing");
+        return;
+      }
+      std::string path = Join(name);
+      size_t faults = _errors->Size();
+      Read(*it, path, value);
+      if (_errors->Size() != faults) return;  // a value of the wrong kind is reported once
+      if constexpr (std::is_same_v<T, Quat>) {
+        for (size_t i = 0; i < 3; ++i) CheckNumber(Index(path, i), (*it)[i].template get<double>(), rule);  // the authored degrees
+      } else {
+        Check(path, value, rule);
+      }
     } else {
       Write((*_out)[name], value);
     }
@@ -109,6 +159,24 @@ class Fields {
   std::string Join(std::string_view name) const;
   std::string Index(const std::string& path, size_t i) const { return path + "[" + std::to_string(i) + "]"; }
   void Fault(const std::string& path, std::string reason) { _errors->Add(_file, path, std::move(reason)); }
+
+  // The rule's checks, after a value of the right kind was read.
+  void CheckNumber(const std::string& path, double v, const FieldRule& rule);
+  template <typename T>
+  void Check(const std::string& path, const T& v, const FieldRule& rule) {
+    if constexpr (std::is_same_v<T, int> || std::is_same_v<T, float>) {
+      CheckNumber(path, v, rule);
+    } else if constexpr (std::is_same_v<T, Vec2> || std::is_same_v<T, Vec3> || std::is_same_v<T, Vec4>) {
+      for (int i = 0; i < T::length(); ++i) CheckNumber(Index(path, i), v[i], rule);
+    } else if constexpr (std::is_same_v<T, std::string>) {
+      if (rule.notEmpty && v.empty()) Fault(path, "is empty");
+    } else if constexpr (requires { v.size(); v[0]; }) {  // lists: the size, then each element
+      if (rule.notEmpty && v.empty()) Fault(path, "is empty");
+      FieldRule each = rule;
+      each.notEmpty = false;
+      for (size_t i = 0; i < v.size(); ++i) Check(Index(path, i), v[i], each);
+    }
+  }
 
   void Read(const nlohmann::json& j, const std::string& path, bool& v);
   void Read(const nlohmann::json& j, const std::string& path, int& v);

@@ -54,9 +54,9 @@ struct NodeHeader {
     f("name", name);
     f("tag", tag);
     f("active", active);
-    f("position", position);
-    f("rotation", rotation);
-    f("scale", scale);
+    f("position", position, Between(-100000, 100000));
+    f("rotation", rotation, Between(-360, 360));
+    f("scale", scale, Above(0, 1000));
   }
 };
 

@@ -13,8 +13,8 @@ constexpr float kMinHalfExtent = 1e-4f;
 
 void BoxCollider::Describe(Fields& f) {
   Collider::Describe(f);
-  f("center", _center);
-  f("size", _size);
+  f("center", _center, Between(-100000, 100000));
+  f("size", _size, Between(0, 10000));
 }
 
 void BoxCollider::CheckAuthored() {

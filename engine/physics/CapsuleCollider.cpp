@@ -14,10 +14,10 @@ constexpr float kMinRadius = 1e-4f;
 
 void CapsuleCollider::Describe(Fields& f) {
   Collider::Describe(f);
-  f("center", _center);
-  f("radius", _radius);
-  f("height", _height);
-  f("direction", _direction);
+  f("center", _center, Between(-100000, 100000));
+  f("radius", _radius, Above(0, 10000));
+  f("height", _height, Between(0, 10000));
+  f("direction", _direction, Between(0, 2));
 }
 
 void CapsuleCollider::CheckAuthored() {

@@ -17,8 +17,8 @@ HingeJoint::~HingeJoint() = default;
 
 void HingeJoint::Describe(Fields& f) {
   f("connectedBody", _connectedBody);
-  f("anchor", _anchor);
-  f("axis", _axis);
+  f("anchor", _anchor, Between(-100000, 100000));
+  f("axis", _axis, Between(-1, 1));
   f("enableCollision", _enableCollision);
 }
 

@@ -44,9 +44,9 @@ Rigidbody::Rigidbody() : _creationOrder(g_nextBody++) {
 Rigidbody::~Rigidbody() = default;
 
 void Rigidbody::Describe(Fields& f) {
-  f("mass", _mass);
-  f("drag", _drag);
-  f("angularDrag", _angularDrag);
+  f("mass", _mass, Above(0, 1000000));
+  f("drag", _drag, Between(0, 10000));
+  f("angularDrag", _angularDrag, Between(0, 10000));
   f("useGravity", _useGravity);
   f("isKinematic", _isKinematic);
   f("continuousCollision", _continuous);

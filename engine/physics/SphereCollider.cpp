@@ -12,8 +12,8 @@ constexpr float kMinRadius = 1e-4f;
 
 void SphereCollider::Describe(Fields& f) {
   Collider::Describe(f);
-  f("center", _center);
-  f("radius", _radius);
+  f("center", _center, Between(-100000, 100000));
+  f("radius", _radius, Above(0, 10000));
 }
 
 void SphereCollider::CheckAuthored() {

@@ -10,11 +10,11 @@
 namespace shardshot {
 
 void Camera::Describe(Fields& f) {
-  f("fieldOfView", fieldOfView);
-  f("nearClip", nearClip);
-  f("farClip", farClip);
+  f("fieldOfView", fieldOfView, Above(0, 179));
+  f("nearClip", nearClip, Above(0, 10000));
+  f("farClip", farClip, Above(0, 1000000));
   f("clear", clear);
-  f("backgroundColor", backgroundColor);
+  f("backgroundColor", backgroundColor, Between(0, 1));
 }
 
 Mat4 Camera::ViewMatrix() const {

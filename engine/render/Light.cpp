@@ -5,8 +5,8 @@
 namespace shardshot {
 
 void Light::Describe(Fields& f) {
-  f("color", color);
-  f("intensity", intensity);
+  f("color", color, Between(0, 1));
+  f("intensity", intensity, Between(0, 100));
 }
 
 Vec3 Light::Direction() const { return GetTransform().Forward(); }

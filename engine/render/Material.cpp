@@ -16,8 +16,8 @@ Material Material::Unlit(const Color& color) {
 }
 
 void Material::Describe(Fields& f) {
-  f("color", color);
-  f("emissive", emissive);
+  f("color", color, Between(0, 1));
+  f("emissive", emissive, Between(0, 100));
   f("lit", lit);
   f("vertexColors", vertexColors);
   f("blend", blend);

@@ -5,8 +5,8 @@
 namespace shardshot {
 
 void Outline::Describe(Fields& f) {
-  f("color", color);
-  f("width", width);
+  f("color", color, Between(0, 1));
+  f("width", width, Between(0, 100));
 }
 
 }  // namespace shardshot

@@ -84,23 +84,23 @@ ParticleBurst ParticleBurst::Preset(ParticlePreset preset) {
 }
 
 void ParticleBurst::Describe(Fields& f) {
-  f("count", count);
-  f("lifetimeMin", lifetimeMin);
-  f("lifetimeMax", lifetimeMax);
-  f("speedMin", speedMin);
-  f("speedMax", speedMax);
-  f("spread", spread);
-  f("radius", radius);
-  f("gravity", gravity);
-  f("drag", drag);
-  f("sizeStart", sizeStart);
-  f("sizeEnd", sizeEnd);
-  f("sizeJitter", sizeJitter);
-  f("spin", spin);
-  f("colors", colors);
+  f("count", count, Between(0, 10000));
+  f("lifetimeMin", lifetimeMin, Between(0, 60));
+  f("lifetimeMax", lifetimeMax, Between(0, 60));
+  f("speedMin", speedMin, Between(0, 1000));
+  f("speedMax", speedMax, Between(0, 1000));
+  f("spread", spread, Between(0, 180));
+  f("radius", radius, Between(0, 1000));
+  f("gravity", gravity, Between(-1000, 1000));
+  f("drag", drag, Between(0, 100));
+  f("sizeStart", sizeStart, Between(0, 100));
+  f("sizeEnd", sizeEnd, Between(0, 100));
+  f("sizeJitter", sizeJitter, Between(0, 1));
+  f("spin", spin, Between(0, 3600));
+  f("colors", colors, Between(0, 1));
   f("randomColor", randomColor);
   f("lit", lit);
-  f("glow", glow);
+  f("glow", glow, Between(0, 100));
   f("blend", blend);
 }
 
@@ -114,7 +114,7 @@ void ParticleSystem::Describe(Fields& f) {
   if (f.Reading() && _preset != ParticlePreset::Custom) burst = ParticleBurst::Preset(_preset);
   f("burst", burst);
   f("playOnStart", playOnStart);
-  f("repeatInterval", repeatInterval);
+  f("repeatInterval", repeatInterval, Between(0, 3600));
   f("destroyWhenDone", destroyWhenDone);
 }
 

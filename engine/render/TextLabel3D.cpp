@@ -6,8 +6,8 @@ namespace shardshot {
 
 void TextLabel3D::Describe(Fields& f) {
   f("text", text);
-  f("color", color);
-  f("characterSize", characterSize);
+  f("color", color, Between(0, 1));
+  f("characterSize", characterSize, Above(0, 100));
   f("alignment", alignment);
   f("faceCamera", faceCamera);
 }

@@ -15,24 +15,24 @@
 namespace shardshot {
 
 void VoxelBox::Describe(Fields& f) {
-  f("from", from);
-  f("size", size);
-  f("color", color);
-  f("emissive", emissive);
-  f("jitter", jitter);
+  f("from", from, Between(-10000, 10000));
+  f("size", size, Between(0, 10000));
+  f("color", color);        // the builder checks colours against the palette and the 0 to 1 range
+  f("emissive", emissive, Between(0, 100));
+  f("jitter", jitter, Between(-1, 1));
 }
 
 void VoxelPart::Describe(Fields& f) {
   f("name", name);
-  f("pivot", pivot);
+  f("pivot", pivot, Between(-10000, 10000));
   f("boxes", boxes);
 }
 
 void VoxelModelParams::Describe(Fields& f) {
-  f("voxelSize", voxelSize);
-  f("pivot", pivot);
-  f("jitter", jitter);
-  f("seed", seed);
+  f("voxelSize", voxelSize, Above(0, 10));
+  f("pivot", pivot, Between(-10000, 10000));
+  f("jitter", jitter, Between(0, 1));
+  f("seed", seed, Between(0, 2147483647));
   f("lit", lit);
   f("collider", collider);
   f("boxes", boxes);

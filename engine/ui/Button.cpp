@@ -7,9 +7,9 @@ namespace shardshot {
 
 void Button::Describe(Fields& f) {
   f("interactable", _interactable);
-  f("pressedColor", _pressedColor);
-  f("disabledColor", _disabledColor);
-  f("pressedScale", _pressedScale);
+  f("pressedColor", _pressedColor, Between(0, 1));
+  f("disabledColor", _disabledColor, Between(0, 1));
+  f("pressedScale", _pressedScale, Above(0, 10));
   f("targetGraphic", _targetGraphic);
 }
 

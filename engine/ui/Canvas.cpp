@@ -22,9 +22,9 @@ void Unlist(Canvas* canvas) { std::erase(Registry(), canvas); }
 Canvas::~Canvas() { Unlist(this); }
 
 void Canvas::Describe(Fields& f) {
-  f("referenceResolution", _referenceResolution);
-  f("matchWidthOrHeight", _matchWidthOrHeight);
-  f("sortingOrder", _sortingOrder);
+  f("referenceResolution", _referenceResolution, Above(0, 100000));
+  f("matchWidthOrHeight", _matchWidthOrHeight, Between(0, 1));
+  f("sortingOrder", _sortingOrder, Between(-32768, 32767));
 }
 
 void Canvas::Awake() {

@@ -4,6 +4,6 @@
 
 namespace shardshot {
 
-void DragArea::Describe(Fields& f) { f("dragThreshold", _dragThreshold); }
+void DragArea::Describe(Fields& f) { f("dragThreshold", _dragThreshold, Between(0, 10000)); }
 
 }  // namespace shardshot

@@ -5,7 +5,7 @@
 namespace shardshot {
 
 void Graphic::Describe(Fields& f) {
-  f("color", _color);
+  f("color", _color, Between(0, 1));
   f("blocksPointer", _blocksPointer);
 }
 

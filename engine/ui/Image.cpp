@@ -98,11 +98,11 @@ std::vector<HalfPlane> Wedge(Vec2 centre, Vec2 start, float from, float to, bool
 void Image::Describe(Fields& f) {
   Graphic::Describe(f);
   f("sprite", _spriteName);
-  f("cornerRadius", _cornerRadius);
+  f("cornerRadius", _cornerRadius, Between(0, 10000));
   f("preserveAspect", _preserveAspect);
   f("fillMethod", _fillMethod);
-  f("fillAmount", _fillAmount);
-  f("fillOrigin", _fillOrigin);
+  f("fillAmount", _fillAmount, Between(0, 1));
+  f("fillOrigin", _fillOrigin, Between(0, 3));
   f("fillClockwise", _fillClockwise);
   if (f.Reading()) {
     _fillAmount = math::Clamp01(_fillAmount);

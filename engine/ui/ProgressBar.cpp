@@ -6,7 +6,7 @@
 namespace shardshot {
 
 void ProgressBar::Describe(Fields& f) {
-  f("value", _value);
+  f("value", _value, Between(0, 1));
   f("fillImage", _fillImage);
   if (f.Reading()) _value = math::Clamp01(_value);
 }

@@ -23,11 +23,11 @@ Rect2D RectOf(const SceneObject& object) {
 
 void RectTransform::Describe(Fields& f) {
   if (!f.Reading() && HasObject()) _anchoredPosition = AnchoredPosition();
-  f("anchorMin", _anchorMin);
-  f("anchorMax", _anchorMax);
-  f("pivot", _pivot);
-  f("anchoredPosition", _anchoredPosition);
-  f("sizeDelta", _sizeDelta);
+  f("anchorMin", _anchorMin, Between(0, 1));
+  f("anchorMax", _anchorMax, Between(0, 1));
+  f("pivot", _pivot, Between(-10, 10));
+  f("anchoredPosition", _anchoredPosition, Between(-100000, 100000));
+  f("sizeDelta", _sizeDelta, Between(-100000, 100000));
 }
 
 void RectTransform::Awake() { Apply(); }

@@ -18,13 +18,13 @@ constexpr int kMaxPixelSize = 256;
 void Text::Describe(Fields& f) {
   Graphic::Describe(f);
   f("text", _text);
-  f("fontSize", _fontSize);
+  f("fontSize", _fontSize, Above(0, 1000));
   f("alignment", _alignment);
   f("richText", _richText);
   f("wrap", _wrap);
-  f("lineSpacing", _lineSpacing);
-  f("outlineColor", _outlineColor);
-  f("outlineWidth", _outlineWidth);
+  f("lineSpacing", _lineSpacing, Above(0, 10));
+  f("outlineColor", _outlineColor, Between(0, 1));
+  f("outlineWidth", _outlineWidth, Between(0, 100));
 }
 
 TextBlock Text::Arrange(const Font& font, const Rect2D& rect) const {

@@ -124,18 +124,18 @@ void BodyColliderUc::ExtendedLayerStruct::Destroy(bool beautifulDestroy) {
 void BodyColliderUc::Describe(Fields& f) {
   f("lightEnemy", lightEnemy);
   f("disableSlowMotion", disableSlowMotion);
-  f("delay", delay);
-  f("slowMotionForce", slowMotionForce);
-  f("addRelativePosition", addRelativePosition);
+  f("delay", delay, Between(0, 60));
+  f("slowMotionForce", slowMotionForce, Between(0, 10000));
+  f("addRelativePosition", addRelativePosition, Between(-100, 100));
   f("beautifulDestroy", beautifulDestroy);
   f("reportHighDamage", reportHighDamage);
-  f("colliderMultiply", colliderMultiply);
+  f("colliderMultiply", colliderMultiply, Above(0, 100));
   f("getCoins", getCoins);
   f("bonusBoss", bonusBoss);
   f("immortality", immortality);
-  f("testDrag", testDrag);
-  f("layerHealth", layerHealth);
-  f("waveRadius", waveRadius);
+  f("testDrag", testDrag, Between(0, 10000));
+  f("layerHealth", layerHealth, Between(1, 1000));
+  f("waveRadius", waveRadius, Between(0, 1000));
   f("layers", layers);
   f("reactor", reactor);
   f("customReactor", customReactor);

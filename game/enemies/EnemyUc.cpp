@@ -50,29 +50,29 @@ void ScheduleSlowMotion(float delay, float force) {
 void EnemyUc::Describe(Fields& f) {
   f("center", center);
   f("disableSlowMotion", disableSlowMotion);
-  f("delay", delay);
-  f("slowMotionForce", slowMotionForce);
-  f("bodyForce", bodyForce);
-  f("bodyTorque", bodyTorque);
-  f("bodyDuration", bodyDuration);
-  f("leftForce", leftForce);
-  f("leftTorque", leftTorque);
-  f("leftDuration", leftDuration);
-  f("rightForce", rightForce);
-  f("rightTorque", rightTorque);
-  f("rightDuration", rightDuration);
-  f("legsForce", legsForce);
-  f("legsTorque", legsTorque);
-  f("legsDuration", legsDuration);
-  f("headForce", headForce);
-  f("headTorque", headTorque);
-  f("headDuration", headDuration);
+  f("delay", delay, Between(0, 60));
+  f("slowMotionForce", slowMotionForce, Between(0, 10000));
+  f("bodyForce", bodyForce, Between(-10000, 10000));
+  f("bodyTorque", bodyTorque, Between(-10000, 10000));
+  f("bodyDuration", bodyDuration, Between(0, 60));
+  f("leftForce", leftForce, Between(-10000, 10000));
+  f("leftTorque", leftTorque, Between(-10000, 10000));
+  f("leftDuration", leftDuration, Between(0, 60));
+  f("rightForce", rightForce, Between(-10000, 10000));
+  f("rightTorque", rightTorque, Between(-10000, 10000));
+  f("rightDuration", rightDuration, Between(0, 60));
+  f("legsForce", legsForce, Between(-10000, 10000));
+  f("legsTorque", legsTorque, Between(-10000, 10000));
+  f("legsDuration", legsDuration, Between(0, 60));
+  f("headForce", headForce, Between(-10000, 10000));
+  f("headTorque", headTorque, Between(-10000, 10000));
+  f("headDuration", headDuration, Between(0, 60));
   f("simpleController", simpleController);
   f("puppetController", puppetController);
   f("puppet", puppet);
   f("kickPartsLayerMask", kickPartsLayerMask);
   f("tremblingType", tremblingType);
-  f("shakeForce", shakeForce);
+  f("shakeForce", shakeForce, Between(0, 10000));
   f("lightEnemy", lightEnemy);
   f("desynchronization", desynchronization);
   f("explosionTemplate", explosionTemplate);
@@ -82,7 +82,7 @@ void EnemyUc::Describe(Fields& f) {
   f("physicKick", physicKick);
   f("stayPut", stayPut);
   f("instantDeath", instantDeath);
-  f("customSpeed", customSpeed);
+  f("customSpeed", customSpeed, Between(0, 100));
 }
 
 void EnemyUc::Start() {

@@ -14,8 +14,8 @@ constexpr float BodyAngularDrag = 0.2f;
 }  // namespace
 
 void PuppetControllerUc::Describe(Fields& f) {
-  f("returnRotationSpeed", returnRotationSpeed);
-  f("returnYPositionSpeed", returnYPositionSpeed);
+  f("returnRotationSpeed", returnRotationSpeed, Between(0, 100000));
+  f("returnYPositionSpeed", returnYPositionSpeed, Between(0, 10000));
 }
 
 void PuppetControllerUc::Start() { CacheStart(); }

@@ -19,8 +19,8 @@ struct AchievementData {
     int pointNumber = 0;  // the path point of the fight the task belongs to; 0 never matches
     void Describe(Fields& f) {
       f("type", type);
-      f("count", count);
-      f("pointNumber", pointNumber);
+      f("count", count, Between(0, 1000000));
+      f("pointNumber", pointNumber, Between(0, 1000));
     }
   };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 
 #include "engine/anim/AnimLibrary.h"
 #include "engine/core/Resources.h"
@@ -10,6 +11,8 @@
 #include "game/level/EndGameData.h"
 #include "game/level/EnemyListData.h"
 #include "game/level/ShootData.h"
+#include "game/services/AdsManager.h"
+#include "game/services/LocalAnalytics.h"
 
 namespace fs = std::filesystem;
 
@@ -25,7 +28,7 @@ std::vector<std::string> NamesIn(const fs::path& root, const std::string& folder
   if (!fs::is_directory(dir, ec)) return names;
   for (const auto& entry : fs::recursive_directory_iterator(dir, ec)) {
     if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
-    fs::path rel = fs::relative(entry.path(), root, ec);
+    fs::path rel = entry.path().lexically_relative(root);  // not through symlinked folders
     rel.replace_extension();
     names.push_back(rel.generic_string());
   }
@@ -40,7 +43,17 @@ void CheckRecord(Resources& res, const std::string& name, ContentErrors& errors)
   if constexpr (requires { record->CheckContent(errors, std::string()); }) record->CheckContent(errors, res.FileName(name));
 }
 
+std::map<std::string, SettingsReader>& SettingsReaders() {
+  static std::map<std::string, SettingsReader> readers = {
+      {AdsManager::kSettingsName, [](Resources& res) { AdsManager::ReadSettings(res); }},
+      {LocalAnalytics::kSettingsName, [](Resources& res) { LocalAnalytics::CheckSettings(res); }},
+  };
+  return readers;
+}
+
 }  // namespace
+
+void AddSettingsReader(const std::string& name, SettingsReader reader) { SettingsReaders()[name] = std::move(reader); }
 
 ContentCheckResult CheckAllContent(Resources& res) {
   ContentCheckResult result;
@@ -100,11 +113,23 @@ ContentCheckResult CheckAllContent(Resources& res) {
     AnimLibrary::Clip(name.substr(std::string("anim/clips/").size()));
     ++result.files;
   }
+  // Settings: each known file with the rules of the code that reads it (a missing one is a
+  // fault), any other file for its syntax.
+  for (const auto& [name, read] : SettingsReaders()) {
+    read(res);
+    ++result.files;
+  }
+  auto named = [&](const std::string& file) {  // a reader has already told of this file's faults
+    const auto& all = res.Faults().Messages();
+    return std::any_of(all.begin() + before, all.end(), [&](const std::string& m) { return m.rfind(file + ":", 0) == 0; });
+  };
   for (const auto& name : NamesIn(root, "settings")) {
+    if (SettingsReaders().count(name)) continue;
+    ++result.files;
+    if (named(res.FileName(name))) continue;
     ContentErrors parse;
     res.ReadJson(name, parse);
     res.Report(parse);
-    ++result.files;
   }
 
   res.Report(rules);

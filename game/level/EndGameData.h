@@ -19,14 +19,14 @@ struct EndGameData {
 
   void Describe(Fields& f) {
     f("legTemplate", legTemplate);
-    f("legShiftPosition", legShiftPosition);
+    f("legShiftPosition", legShiftPosition, Between(-10000, 10000));
     f("blueGolem", blueGolem);
     f("purpleGolem", purpleGolem);
     f("desertGolem", desertGolem);
     f("samuraiGolem", samuraiGolem);
-    f("golemShiftPosition", golemShiftPosition);
+    f("golemShiftPosition", golemShiftPosition, Between(-10000, 10000));
     f("finishTemplate", finishTemplate);
-    f("barTime", barTime);
+    f("barTime", barTime, Between(0, 600));
     f("endGamePlatforms", endGamePlatforms);
   }
 };

@@ -9,7 +9,7 @@ void EnemyListData::EnemyDataStruct::Describe(Fields& f) {
   f("name", name);
   f("enemyTemplate", enemyTemplate);
   f("enemyType", enemyType);
-  f("addHeight", addHeight);
+  f("addHeight", addHeight, Between(-100, 100));
 }
 
 void EnemyListData::Describe(Fields& f) { f("enemyList", enemyList); }

@@ -9,18 +9,18 @@
 namespace shardshot {
 
 void LevelData::PointStruct::Describe(Fields& f) {
-  f("position", position);
-  f("rotation", rotation);
+  f("position", position, Between(-100000, 100000));
+  f("rotation", rotation, Between(-360, 360));
   f("edit", edit);
   f("actionState", actionState);
-  f("enemyCount", enemyCount);
+  f("enemyCount", enemyCount, Between(0, 1000));
   f("showInInspector", showInInspector);
 }
 
 void LevelData::EnemyStruct::Describe(Fields& f) {
   f("enemyType", enemyType);
-  f("position", position);
-  f("rotation", rotation);
+  f("position", position, Between(-100000, 100000));
+  f("rotation", rotation, Between(-360, 360));
   f("edit", edit);
   f("showInInspector", showInInspector);
   f("specificType", specificType);
@@ -44,7 +44,7 @@ void LevelData::Describe(Fields& f) {
   f("editAllEnemy", editAllEnemy);
   f("showPlayerSettings", showPlayerSettings);
   f("showEnemySettings", showEnemySettings);
-  f("playerHeight", playerHeight);
+  f("playerHeight", playerHeight, Between(0, 100));
   f("enemyPoints", enemyPoints);
   f("enemyListData", enemyListData);
 }

@@ -8,21 +8,21 @@ void ShootData::GunStruct::Describe(Fields& f) {
   f("gunName", gunName);
   f("gunTemplate", gunTemplate);
   f("bulletTemplate", bulletTemplate);
-  f("shootCount", shootCount);
-  f("gunPosition", gunPosition);
+  f("shootCount", shootCount, Between(0, 10000));
+  f("gunPosition", gunPosition, Between(-100, 100));
   f("gunSprite", gunSprite);
   f("hasGun", hasGun);
   f("hideGun", hideGun);
   f("queueShoot", queueShoot);
   f("rewardedGun", rewardedGun);
-  f("needLevel", needLevel);
+  f("needLevel", needLevel, Between(0, 10000));
   f("physicShoot", physicShoot);
 }
 
 void ShootData::Describe(Fields& f) {
   f("aimTemplate", aimTemplate);
   f("guns", guns);
-  f("defaultGun", defaultGun);
+  f("defaultGun", defaultGun, Between(0, 1000));
   f("shootMask", shootMask);
   f("buttonTemplate", buttonTemplate);
 }

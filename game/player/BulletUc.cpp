@@ -14,7 +14,7 @@ void BulletUc::Describe(Fields& f) {
   f("explosion", explosion);
   f("explosionTemplate", explosionTemplate);
   f("explosionSound", explosionSound);
-  f("speed", speed);
+  f("speed", speed, Above(0, 10000));
 }
 
 void BulletUc::Start() {

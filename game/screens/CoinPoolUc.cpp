@@ -13,9 +13,9 @@
 namespace shardshot {
 
 void CoinPoolUc::Describe(Fields& f) {
-  f("preSpawnCount", preSpawnCount);
+  f("preSpawnCount", preSpawnCount, Between(0, 10000));
   f("coinTemplate", coinTemplate);
-  f("iconFlyTime", iconFlyTime);
+  f("iconFlyTime", iconFlyTime, Between(0, 60));
 }
 
 void CoinPoolUc::CheckContent(ContentErrors& errors, const std::string& file, const std::string& path) const {

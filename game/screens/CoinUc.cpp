@@ -17,7 +17,7 @@ namespace shardshot {
 void CoinUc::Describe(Fields& f) {
   f("coinUiTemplate", coinUiTemplate);
   f("coinRigidbody", coinRigidbody);
-  f("hideTime", hideTime);
+  f("hideTime", hideTime, Between(0, 600));
 }
 
 void CoinUc::Start() {

@@ -12,7 +12,7 @@ void GunPopupManager::GunPopupStruct::Describe(Fields& f) {
   f("whiteSprite", whiteSprite);
   f("blackSprite", blackSprite);
   f("colorSprite", colorSprite);
-  f("fillAmount", fillAmount);
+  f("fillAmount", fillAmount, Between(0, 1));
 }
 
 void GunPopupManager::Describe(Fields& f) { f("gunPopupSprites", gunPopupSprites); }

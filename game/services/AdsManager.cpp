@@ -1,7 +1,6 @@
 #include "game/services/AdsManager.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <optional>
 
@@ -17,101 +16,32 @@ namespace shardshot {
 
 namespace {
 
-constexpr size_t kSdkKeyLength = 86;
-constexpr size_t kUnitIdLength = 16;
 const Color kBannerBackground{1, 1, 1, 1};
 
-// content/settings/ads.json: the deployment's SDK key and unit ids, and how the local network
-// behaves. Every key is required; the file is refused whole when anything is wrong.
-struct AdsSettings {
-  std::string sdkKey;
-  std::string rewardedUnit;
-  std::string interstitialUnit;
-  std::string bannerUnit;
-  LocalAdNetwork::Settings network;
-
-  void Describe(Fields& f) {
-    f("sdkKey", sdkKey);
-    f("rewardedUnit", rewardedUnit);
-    f("interstitialUnit", interstitialUnit);
-    f("bannerUnit", bannerUnit);
-    f("network", network);
-  }
-};
-
-void RequireKeys(const nlohmann::json& json, const std::string& file, const std::string& path,
-                 std::initializer_list<const char*> keys, ContentErrors& errors) {
-  if (!json.is_object()) return;  // the field reader has said so
-  for (const char* key : keys)
-    if (!json.contains(key)) errors.Add(file, path.empty() ? key : path + "." + key, "is missing");
-}
-
-bool IsSdkKey(const std::string& key) {
-  return key.size() == kSdkKeyLength &&
-         std::all_of(key.begin(), key.end(), [](unsigned char c) { return std::isalnum(c) || c == '_'; });
-}
-
-bool IsUnitId(const std::string& id) {
-  return id.size() == kUnitIdLength &&
-         std::all_of(id.begin(), id.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
-}
-
-void CheckValues(const AdsSettings& s, const std::string& file, ContentErrors& errors) {
-  if (!IsSdkKey(s.sdkKey))
-    errors.Add(file, "sdkKey", "must be 86 letters, digits or underscores (got " + std::to_string(s.sdkKey.size()) +
-                                   " characters)");
-  for (auto [name, id] : {std::pair{"rewardedUnit", &s.rewardedUnit}, std::pair{"interstitialUnit", &s.interstitialUnit},
-                          std::pair{"bannerUnit", &s.bannerUnit}})
-    if (!IsUnitId(*id)) errors.Add(file, name, "must be 16 lowercase hexadecimal digits, not '" + *id + "'");
-
-  const LocalAdNetwork::Settings& n = s.network;
-  for (auto [name, rate] : {std::pair{"interstitialFillRate", n.interstitialFillRate},
-                            std::pair{"rewardedFillRate", n.rewardedFillRate}})
-    if (!(rate >= 0 && rate <= 1))
-      errors.Add(file, std::string("network.") + name, fmt::format("must be from 0 to 1, not {}", rate));
-  for (auto [name, seconds] :
-       {std::pair{"initSeconds", n.initSeconds}, std::pair{"minLoadSeconds", n.minLoadSeconds},
-        std::pair{"maxLoadSeconds", n.maxLoadSeconds}, std::pair{"interstitialSeconds", n.interstitialSeconds},
-        std::pair{"rewardedSeconds", n.rewardedSeconds}, std::pair{"rewardedCloseSeconds", n.rewardedCloseSeconds}})
-    if (!(seconds >= 0)) errors.Add(file, std::string("network.") + name, fmt::format("must not be negative, not {}", seconds));
-  if (n.maxLoadSeconds < n.minLoadSeconds)
-    errors.Add(file, "network.maxLoadSeconds", "must not be less than network.minLoadSeconds");
-  if (!(n.bannerHeight > 0)) errors.Add(file, "network.bannerHeight", "must be more than 0");
-}
-
-// The settings, or nothing when the file is missing or faulty (each fault logged once).
-std::optional<AdsSettings> ReadSettings() {
-  Resources* resources = Resources::CurrentOrNull();
-  if (!resources) {
-    Log::Error("ADS: no content folder to read {0}.json from; advertisements are off", AdsManager::kSettingsName);
-    return std::nullopt;
-  }
-  ContentErrors errors;
-  std::string file = resources->FileName(AdsManager::kSettingsName);
-  AdsSettings settings;
-  if (auto json = resources->ReadJson(AdsManager::kSettingsName, errors)) {
-    if (!json->is_object()) {
-      errors.Add(file, "", "expected an object");
-    } else {
-      Fields fields(*json, file, "", errors);
-      settings.Describe(fields);
-      fields.Finish({"$comment"});
-      RequireKeys(*json, file, "", {"sdkKey", "rewardedUnit", "interstitialUnit", "bannerUnit", "network"}, errors);
-      if (json->contains("network"))
-        RequireKeys((*json)["network"], file, "network",
-                    {"initSeconds", "minLoadSeconds", "maxLoadSeconds", "interstitialFillRate", "rewardedFillRate",
-                     "interstitialSeconds", "rewardedSeconds", "rewardedCloseSeconds", "bannerHeight"},
-                    errors);
-      if (errors.Empty()) CheckValues(settings, file, errors);
-    }
-  }
-  if (errors.Empty()) return settings;
-  resources->Report(errors);
-  Log::Error("ADS: {0} is refused; advertisements are off", file);
-  return std::nullopt;
-}
-
 }  // namespace
+
+void AdsSettings::Describe(Fields& f) {
+  f("sdkKey", sdkKey, NotEmpty().Required());
+  f("rewardedUnit", rewardedUnit, NotEmpty().Required());
+  f("interstitialUnit", interstitialUnit, NotEmpty().Required());
+  f("bannerUnit", bannerUnit, NotEmpty().Required());
+  f("network", network, Required());
+}
+
+void AdsSettings::CheckContent(ContentErrors& errors, const std::string& file) const {
+  if (network.maxLoadSeconds < network.minLoadSeconds)
+    errors.Add(file, "network.maxLoadSeconds", "must not be less than network.minLoadSeconds");
+}
+
+std::optional<AdsSettings> AdsManager::ReadSettings(Resources& resources) {
+  auto loaded = resources.LoadData<AdsSettings>(kSettingsName);  // field faults are reported there
+  if (!loaded) return std::nullopt;
+  ContentErrors errors;
+  loaded->CheckContent(errors, resources.FileName(kSettingsName));
+  resources.Report(errors);
+  if (!errors.Empty()) return std::nullopt;
+  return *loaded;
+}
 
 float AdsManager::RetryDelay(int attempt) {
   return std::pow(2.0f, static_cast<float>(std::min(kMaxRetryExponent, attempt)));
@@ -139,8 +69,16 @@ void AdsManager::Awake() { Object().DontDestroyOnLoad(); }
 
 void AdsManager::Start() {
   if (!_network) {
-    std::optional<AdsSettings> settings = ReadSettings();
-    if (!settings) return;
+    Resources* resources = Resources::CurrentOrNull();
+    if (!resources) {
+      Log::Error("ADS: no content folder to read {0}.json from; advertisements are off", kSettingsName);
+      return;
+    }
+    std::optional<AdsSettings> settings = ReadSettings(*resources);
+    if (!settings) {
+      Log::Error("ADS: {0} is refused; advertisements are off", resources->FileName(kSettingsName));
+      return;
+    }
     _network = std::make_shared<LocalAdNetwork>(settings->network);
     _units = {settings->sdkKey, settings->rewardedUnit, settings->interstitialUnit, settings->bannerUnit};
   }

@@ -11,13 +11,33 @@
 // completion handler removes the failure listeners first.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/core/Event.h"
 #include "game/level/Singleton.h"
 #include "game/services/AdNetwork.h"
+#include "game/services/LocalAdNetwork.h"
 
 namespace shardshot {
+
+class ContentErrors;
+class Fields;
+class Resources;
+
+/// content/settings/ads.json: the deployment's SDK key and unit ids, and how the local network
+/// behaves. Every key is required; the file is refused whole when anything is wrong.
+struct AdsSettings {
+  std::string sdkKey;
+  std::string rewardedUnit;
+  std::string interstitialUnit;
+  std::string bannerUnit;
+  LocalAdNetwork::Settings network;
+
+  void Describe(Fields& f);
+  /// The rules between fields, after each field passed its own.
+  void CheckContent(ContentErrors& errors, const std::string& file) const;
+};
 
 class AdsManager : public Singleton<AdsManager> {
   SHARDSHOT_COMPONENT(AdsManager)
@@ -33,6 +53,10 @@ class AdsManager : public Singleton<AdsManager> {
   Event<> rewardedCompletedEvent;
   /// Raised when a rewarded advertisement closes (after a completed one too) or fails to show.
   Event<> rewardedFailEvent;
+
+  /// The settings of `resources`' folder, or nothing when the file is missing or faulty; each
+  /// fault is reported to `resources` once.
+  static std::optional<AdsSettings> ReadSettings(Resources& resources);
 
   /// Hands in the ad network and the SDK key and unit ids; call before the first frame. Without
   /// it a local network is made from content/settings/ads.json at start.

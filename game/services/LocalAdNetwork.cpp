@@ -98,15 +98,15 @@ class AdCountdownUc : public Component {
 };
 
 void LocalAdNetwork::Settings::Describe(Fields& f) {
-  f("initSeconds", initSeconds);
-  f("minLoadSeconds", minLoadSeconds);
-  f("maxLoadSeconds", maxLoadSeconds);
-  f("interstitialFillRate", interstitialFillRate);
-  f("rewardedFillRate", rewardedFillRate);
-  f("interstitialSeconds", interstitialSeconds);
-  f("rewardedSeconds", rewardedSeconds);
-  f("rewardedCloseSeconds", rewardedCloseSeconds);
-  f("bannerHeight", bannerHeight);
+  f("initSeconds", initSeconds, Between(0, 60).Required());
+  f("minLoadSeconds", minLoadSeconds, Between(0, 60).Required());
+  f("maxLoadSeconds", maxLoadSeconds, Between(0, 60).Required());
+  f("interstitialFillRate", interstitialFillRate, Between(0, 1).Required());
+  f("rewardedFillRate", rewardedFillRate, Between(0, 1).Required());
+  f("interstitialSeconds", interstitialSeconds, Between(0, 120).Required());
+  f("rewardedSeconds", rewardedSeconds, Between(0, 120).Required());
+  f("rewardedCloseSeconds", rewardedCloseSeconds, Between(0, 60).Required());
+  f("bannerHeight", bannerHeight, Above(0, 960).Required());
 }
 
 LocalAdNetwork::LocalAdNetwork(Settings settings) : _settings(settings) {}

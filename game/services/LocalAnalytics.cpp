@@ -13,7 +13,7 @@ namespace shardshot {
 
 namespace {
 
-constexpr const char* kSettingsName = "settings/analytics";
+constexpr const char* kSettingsName = LocalAnalytics::kSettingsName;
 
 // Event files live directly in their folder: a name that climbs out or names a folder is refused.
 bool PlainFileName(const std::string& name) {
@@ -147,13 +147,14 @@ class LocalSocialSdk : public SocialSdk {
   std::shared_ptr<const char> _life = std::make_shared<const char>(0);
 };
 
-// Reads one parameters file: nullopt when it is absent; faults are logged and read as absent.
-std::optional<GameParameters> ReadParametersFile(const std::filesystem::path& path) {
+// Reads one parameters file: nullopt when it is absent; a faulty file goes to `errors` and reads
+// as absent.
+std::optional<GameParameters> ReadParametersFile(const std::filesystem::path& path, ContentErrors& errors) {
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    Log::Error("{}: cannot be read; remote game parameters are skipped", path.string());
+    errors.Add(path.string(), "", "cannot be read; remote game parameters are skipped");
     return std::nullopt;
   }
   std::stringstream text;
@@ -162,11 +163,11 @@ std::optional<GameParameters> ReadParametersFile(const std::filesystem::path& pa
   try {
     json = nlohmann::json::parse(text.str());
   } catch (const nlohmann::json::parse_error& e) {
-    Log::Error("{}: malformed JSON: {}", path.string(), e.what());
+    errors.Add(path.string(), "", std::string("malformed JSON: ") + e.what());
     return std::nullopt;
   }
   if (!json.is_object()) {
-    Log::Error("{}: expected an object of parameter names and values", path.string());
+    errors.Add(path.string(), "", "expected an object of parameter names and values");
     return std::nullopt;
   }
   GameParameters parameters;
@@ -194,6 +195,13 @@ LocalAnalytics::LocalAnalytics(AnalyticsSettings settings, std::string settingsF
   _eventsFile = *_dataDir / _settings.eventsFile;
   _out.open(_eventsFile, std::ios::app | std::ios::binary);
   if (!_out) ReportWriteFault(std::strerror(errno));
+}
+
+void LocalAnalytics::CheckSettings(Resources& resources) {
+  AnalyticsSettings settings = LoadSettings(&resources);
+  ContentErrors errors;
+  ReadParametersFile(resources.ContentDir() / "settings" / settings.remoteParametersFile, errors);
+  resources.Report(errors);
 }
 
 std::shared_ptr<LocalAnalytics> LocalAnalytics::Open() {
@@ -238,7 +246,10 @@ GameParameters LocalAnalytics::ReadRemoteParameters() const {
   if (!_contentSettingsDir.empty()) places.push_back(_contentSettingsDir / _settings.remoteParametersFile);
   std::string tried;
   for (const auto& path : places) {
-    if (auto parameters = ReadParametersFile(path)) return *parameters;
+    ContentErrors errors;
+    auto parameters = ReadParametersFile(path, errors);
+    errors.LogAll();
+    if (parameters) return *parameters;
     tried += (tried.empty() ? "" : ", ") + path.string();
   }
   Log::Warning("Remote game parameters: no readable file among [{}]; none are delivered", tried);

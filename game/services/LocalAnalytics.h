@@ -20,6 +20,8 @@
 namespace shardshot {
 
 /// The services' keys and file names (content/settings/analytics.json).
+class Resources;
+
 struct AnalyticsSettings {
   std::string gameKey;      // the design/progression service
   std::string eventsKey;    // the game-event service
@@ -33,9 +35,15 @@ struct AnalyticsSettings {
 /// The event record the local services share.
 class LocalAnalytics {
  public:
+  /// The settings file in the content folder.
+  static constexpr const char* kSettingsName = "settings/analytics";
+
   /// Reads the settings through the open content folder (faults are logged with the file and
   /// the reason, and defaults used) and opens the events file in the running game's data folder.
   static std::shared_ptr<LocalAnalytics> Open();
+  /// Reads the settings of `resources`' folder and the remote parameters file they name in its
+  /// settings folder (when there is one) as the game does; faults are reported to `resources`.
+  static void CheckSettings(Resources& resources);
   /// Local design, game-event and social services writing to `record`.
   static AnalyticsServices MakeServices(const std::shared_ptr<LocalAnalytics>& record);
 

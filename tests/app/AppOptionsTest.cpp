@@ -1,6 +1,10 @@
 // The command line: every option's value, and faults that must stop the program with usage.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
 #include "app/AppOptions.h"
 
 using namespace shardshot;
@@ -61,4 +65,44 @@ TEST(AppOptions, FaultsAreRefusedWithAReason) {
     EXPECT_FALSE(ParseAppOptions(c.args, error)) << c.args[0];
     EXPECT_NE(error.find(c.reason), std::string::npos) << error;
   }
+}
+
+// An empty path is a mistake on the command line, never "not given": an empty --prefs would
+// otherwise fall back to the player's real saved progress.
+TEST(AppOptions, AnEmptyPathIsRefused) {
+  for (const char* option : {"--prefs", "--content", "--screenshot", "--report", "--bot-settings"}) {
+    std::string error;
+    EXPECT_FALSE(ParseAppOptions({"--headless", option, ""}, error)) << option;
+    EXPECT_EQ(error, std::string(option) + ": the path is empty");
+  }
+}
+
+TEST(AppOptions, AContentFolderThatCannotServeIsNamedWithTheReason) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("shardshot-content-dir-" + std::to_string(::getpid()));
+  fs::create_directories(dir / "locked");
+  std::ofstream(dir / "file.json") << "{}";
+  fs::permissions(dir / "locked", fs::perms::none);
+  const bool privileged = ::geteuid() == 0;  // root reads a folder without permissions
+  struct Case {
+    fs::path path;
+    const char* reason;  // empty: the folder serves
+  } cases[] = {
+      {SHARDSHOT_SOURCE_DIR "/content", ""},
+      {dir / "missing", "does not exist"},
+      {dir / "file.json", "is not a folder"},
+      {dir / "locked", privileged ? "" : "cannot be read"},
+  };
+  for (const Case& c : cases) {
+    auto fault = ContentDirFault(c.path);
+    if (*c.reason == 0) {
+      EXPECT_FALSE(fault) << c.path << ": " << *fault;
+      continue;
+    }
+    ASSERT_TRUE(fault) << c.path;
+    EXPECT_NE(fault->find(c.path.string()), std::string::npos) << *fault;
+    EXPECT_NE(fault->find(c.reason), std::string::npos) << *fault;
+  }
+  fs::permissions(dir / "locked", fs::perms::owner_all);
+  fs::remove_all(dir);
 }

@@ -424,8 +424,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "events[0].time: the event lies outside the clip"},
         ClipFault{"TwoArguments", R"({ "length": 1, "events": [ { "time": 0, "function": "Say", "int": 1, "string": "a" } ] })",
                   "events[0]: an event carries at most one argument"},
-        ClipFault{"NoLength", R"({ "channels": [] })",
-                  "length: the clip has no length: give \"length\" or keys after time 0"}),
+        ClipFault{"NoLength", R"({ "channels": [ { "path": "A", "float": "alpha", "keys": [[0, 1]] } ] })",
+                  "length: the clip has no length: give \"length\" or keys after time 0"},
+        ClipFault{"NoChannels", R"({ "length": 1, "channels": [] })", "channels: the clip has no channel"},
+        ClipFault{"ChannelsLeftOut", R"({ "length": 1, "events": [ { "time": 0.5, "function": "Bang" } ] })",
+                  "channels: the clip has no channel"}),
     [](const testing::TestParamInfo<ClipFault>& i) { return std::string(i.param.name); });
 
 }  // namespace

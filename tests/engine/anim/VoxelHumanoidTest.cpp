@@ -146,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
     Params, VoxelHumanoidFaults,
     testing::Values(
         ParamFault{R"({"shells": 7})", "enemies/Odd.json: children[0].params.shells: must be 1 to 5"},
-        ParamFault{R"({"height": -1})", "children[0].params.height: must be above 0"},
+        ParamFault{R"({"height": -1})", "children[0].params.height: must be more than 0 and at most 100, not -1"},
         ParamFault{R"({"pieceSize": 1})", "children[0].params.pieceSize: the figure comes out with"},
         ParamFault{R"({"proportions": {"legLength": 0.9}})", "children[0].params.proportions: legs, hips"},
         ParamFault{R"({"palette": {"shirt": "blue"}})", "children[0].params.palette.shirt"},

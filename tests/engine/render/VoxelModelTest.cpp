@@ -267,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(
     Params, VoxelModelFaults,
     ::testing::Values(
         ParamFault{R"({"voxelSize": -0.1, "boxes": [)" BOX "]}",
-                   "content/guns/Odd.json: children[0].params.voxelSize: must be above 0"},
+                   "content/guns/Odd.json: children[0].params.voxelSize: must be more than 0 and at most 10, not -0.1"},
         ParamFault{R"({"boxes": []})", "children[0].params.boxes: the model has no boxes"},
         ParamFault{R"({})", "children[0].params.boxes: the model has no boxes"},
         ParamFault{R"({"boxes": [{"from": [0,0,0], "size": [1,1,1], "color": "#ff00zz"}]})",
@@ -281,7 +281,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParamFault{R"({"boxes": [{"from": [0,0,0], "size": [1,1,1], "color": "#ffffff80"}]})",
                    "children[0].params.boxes[0].color: voxels are opaque"},
         ParamFault{R"({"boxes": [{"from": [0,0,0], "size": [1,1,1], "color": "#ffffff", "emissive": [-1, 0, 0]}]})",
-                   "children[0].params.boxes[0].emissive: channels cannot be negative"},
+                   "children[0].params.boxes[0].emissive[0]: must be from 0 to 100, not -1"},
         ParamFault{R"({"palette": {"steel": "grey"}, "boxes": [)" BOX "]}", "children[0].params.palette.steel"},
         ParamFault{R"({"boxes": [)" BOX R"(, {"from": [0,0.5,0], "size": [1,1,1], "color": "#ffffff"}]})",
                    "children[0].params.boxes[1].from: must be whole voxels"},

@@ -52,7 +52,7 @@ TEST_F(UiFieldsTest, AnAuthoredButtonPanelComesOutAsDescribed) {
                                                    {"sizeDelta", {320, 140}}},
                                                   errors));
   auto& image = static_cast<Image&>(Author(
-      buttonObject, "Image", {{"color", "#ffcc00"}, {"cornerRadius", 36}, {"fillMethod", "Radial"}, {"fillAmount", 2}},
+      buttonObject, "Image", {{"color", "#ffcc00"}, {"cornerRadius", 36}, {"fillMethod", "Radial"}, {"fillAmount", 0.25}},
       errors));
   auto& button = static_cast<Button&>(
       Author(buttonObject, "Button", {{"pressedScale", 0.9}, {"targetGraphic", "Upgrade/Label"}}, errors, &refs));
@@ -72,7 +72,7 @@ TEST_F(UiFieldsTest, AnAuthoredButtonPanelComesOutAsDescribed) {
   EXPECT_EQ(rect.ScreenRect(), (Rect2D{{380, 1700}, {320, 140}})) << "bottom centre, 80 up";
   EXPECT_EQ(image.GetColor(), Color(1, 0.8f, 0, 1));
   EXPECT_EQ(image.FillMethod(), ImageFill::Radial);
-  EXPECT_EQ(image.FillAmount(), 1) << "clamped";
+  EXPECT_EQ(image.FillAmount(), 0.25f);
   EXPECT_EQ(button.TargetGraphic(), &text);
   EXPECT_EQ(text.Alignment(), TextAlignment::LowerRight);
   EXPECT_EQ(text.GetComponent<RectTransform>()->Rect().size, Vec2(320, 140));

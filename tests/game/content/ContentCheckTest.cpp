@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/GameSetup.h"
+#include "engine/anim/AnimLibrary.h"
 #include "engine/core/ContentLocation.h"
 #include "engine/core/Resources.h"
 #include "game/level/ContentCheck.h"
@@ -41,10 +42,14 @@ class BrokenContent : public ::testing::Test {
     RegisterGameTypes();
     dir = fs::temp_directory_path() / ("shardshot-content-" + std::to_string(::getpid()) + "-" +
                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::copy(SHARDSHOT_SOURCE_DIR "/tests/content", dir, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    CopyTestContent();
   }
   ~BrokenContent() override { fs::remove_all(dir); }
+  // The linked folders (animation, fonts) are copied too, so their files can be broken.
+  void CopyTestContent() {
+    fs::remove_all(dir);
+    fs::copy(SHARDSHOT_SOURCE_DIR "/tests/content", dir, fs::copy_options::recursive);
+  }
   void Edit(const std::string& name, const std::function<void(json&)>& change) {
     fs::path file = dir / (name + ".json");
     json j = json::parse(std::ifstream(file));
@@ -53,6 +58,7 @@ class BrokenContent : public ::testing::Test {
   }
   std::vector<std::string> Check() {
     LogCapture quiet;
+    AnimLibrary::ClearCache();  // clips are kept for the whole process; each copy is read afresh
     Resources resources(dir);
     return CheckAllContent(resources).messages;
   }
@@ -113,14 +119,64 @@ TEST_F(BrokenContent, EachFaultIsNamedWithItsFileAndPlace) {
       {"three scenery variants", "scenes/Level",
        [](json& j) { j["children"][0]["components"][2]["environmentObjects"].erase(3); },
        "scenes/Level.json: children[0].components[2].environmentObjects: there are 3 variants; levels need 4"},
+      // Numbers outside the range in which they make sense.
+      {"a body without shoulders", "enemies/Blue",
+       [](json& j) { j.update({{"builder", "VoxelHumanoid"}, {"params", {{"proportions", {{"shoulderWidth", 0}}}}}}); },
+       "enemies/Blue.json: params.proportions.shoulderWidth: must be more than 0 and at most 1, not 0"},
+      {"endless legs", "enemies/Fly",
+       [](json& j) { j.update({{"builder", "VoxelHumanoid"}, {"params", {{"proportions", {{"legLength", 1e30}}}}}}); },
+       "enemies/Fly.json: params.proportions.legLength: must be more than 0 and at most 1, not 1e+30"},
+      {"a body part that cannot be hit", "enemies/Walker",
+       [](json& j) { j["components"] = {{{"type", "BodyColliderUc"}, {"layerHealth", 0}}}; },
+       "enemies/Walker.json: components[0].layerHealth: must be from 1 to 1000, not 0"},
+      {"a flat object", "enemies/Bomb", [](json& j) { j["scale"] = {1, 0, 1}; },
+       "enemies/Bomb.json: scale[1]: must be more than 0 and at most 1000, not 0"},
+      {"a huge object", "effects/Flash", [](json& j) { j["scale"] = {1e30, 1, 1}; },
+       "effects/Flash.json: scale[0]: must be more than 0 and at most 1000, not 1e+30"},
+      {"particles faster than anything", "effects/Boom",
+       [](json& j) { j["components"] = {{{"type", "ParticleSystem"}, {"burst", {{"speedMin", 1e30}}}}}; },
+       "effects/Boom.json: components[0].burst.speedMin: must be from 0 to 1000, not 1e+30"},
+      {"a clip that moves nothing", "anim/clips/ui/Show", [](json& j) { j["channels"] = json::array(); },
+       "anim/clips/ui/Show.json: channels: the clip has no channel"},
+      // Settings, read by the code the game reads them with.
+      {"advertisement key left out", "settings/ads", [](json& j) { j["network"].erase("rewardedFillRate"); },
+       "settings/ads.json: network.rewardedFillRate: is missing"},
+      {"negative advertisement seconds", "settings/ads", [](json& j) { j["network"]["initSeconds"] = -1; },
+       "settings/ads.json: network.initSeconds: must be from 0 to 60, not -1"},
+      {"a fill rate past one", "settings/ads", [](json& j) { j["network"]["rewardedFillRate"] = 1e30; },
+       "settings/ads.json: network.rewardedFillRate: must be from 0 to 1, not 1e+30"},
+      {"an empty advertisement unit", "settings/ads", [](json& j) { j["bannerUnit"] = ""; },
+       "settings/ads.json: bannerUnit: is empty"},
+      {"load latency range reversed", "settings/ads", [](json& j) { j["network"]["minLoadSeconds"] = 9; },
+       "settings/ads.json: network.maxLoadSeconds: must not be less than network.minLoadSeconds"},
+      {"bot frames as text", "settings/autoplay", [](json& j) { j["closeAdFrames"] = "90"; },
+       "settings/autoplay.json: closeAdFrames: expected a whole number"},
+      {"a bot that reaches nothing", "settings/autoplay", [](json& j) { j["reach"] = 0; },
+       "settings/autoplay.json: reach: must be more than 0 and at most 1000, not 0"},
+      {"misspelt bot setting", "settings/autoplay", [](json& j) { j["watchAdds"] = true; },
+       "settings/autoplay.json: watchAdds: unknown field"},
+      {"events file outside the data folder", "settings/analytics",
+       [](json& j) { j["eventsFile"] = "../events.jsonl"; },
+       "settings/analytics.json: eventsFile: '../events.jsonl' is not a plain file name"},
+      {"remote parameters that are not an object", "settings/remote_parameters", [](json& j) { j = {1, 2}; },
+       "settings/remote_parameters.json: expected an object of parameter names and values"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    fs::remove_all(dir);
-    fs::copy(SHARDSHOT_SOURCE_DIR "/tests/content", dir, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    CopyTestContent();
     Edit(c.file, c.change);
     std::string all = Joined(Check());
     EXPECT_NE(all.find((dir / c.message).string()), std::string::npos) << all;
+  }
+}
+
+TEST_F(BrokenContent, AMissingSettingsFileIsAFault) {
+  for (const char* name : {"settings/ads", "settings/analytics", "settings/autoplay"}) {
+    SCOPED_TRACE(name);
+    CopyTestContent();
+    fs::remove(dir / (std::string(name) + ".json"));
+    std::string all = Joined(Check());
+    EXPECT_NE(all.find((dir / name).string() + ".json: file not found"), std::string::npos) << all;
   }
 }
 

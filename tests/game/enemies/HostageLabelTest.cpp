@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/GameSetup.h"
+#include "engine/core/ContentLocation.h"
 #include "engine/core/Engine.h"
 #include "engine/core/PrefsStore.h"
 #include "engine/core/Resources.h"
@@ -49,7 +50,7 @@ class HostageLabel : public testing::Test {
   }
 
   PrefsStore prefs{":memory:"};
-  Resources resources{SHARDSHOT_SOURCE_DIR "/content"};
+  Resources resources{DefaultContentDir()};
   std::unique_ptr<Engine> engine;
   Camera* camera = nullptr;
   SceneObject* hostage = nullptr;

@@ -502,12 +502,14 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"MissingKey", "rewardedUnit", "", "rewardedUnit: is missing"},
         BrokenCase{"MissingNetworkKey", "network.rewardedFillRate", "", "network.rewardedFillRate: is missing"},
         BrokenCase{"FillRateOverOne", "network.interstitialFillRate", "1.5", "network.interstitialFillRate: must be from 0 to 1"},
-        BrokenCase{"NegativeSeconds", "network.rewardedSeconds", "-2", "network.rewardedSeconds: must not be negative"},
+        BrokenCase{"NegativeSeconds", "network.rewardedSeconds", "-2", "network.rewardedSeconds: must be from 0 to 120, not -2"},
+        BrokenCase{"HugeFillRate", "network.rewardedFillRate", "1e30", "network.rewardedFillRate: must be from 0 to 1, not 1e+30"},
+        BrokenCase{"NoBanner", "network.bannerHeight", "0", "network.bannerHeight: must be more than 0"},
         BrokenCase{"LatencyRangeReversed", "network.minLoadSeconds", "9", "network.maxLoadSeconds: must not be less"},
         BrokenCase{"WrongType", "network.initSeconds", "\"soon\"", "network.initSeconds: "},
         BrokenCase{"UnknownKey", "network.rewardedFilRate", "0.5", "network.rewardedFilRate"},
-        BrokenCase{"ShortSdkKey", "sdkKey", "\"abc\"", "sdkKey: must be 86 letters, digits or underscores"},
-        BrokenCase{"UnitIdNotHex", "bannerUnit", "\"DCBD7367BBF6D862\"", "bannerUnit: must be 16 lowercase hexadecimal digits"}),
+        BrokenCase{"EmptySdkKey", "sdkKey", "\"\"", "sdkKey: is empty"},
+        BrokenCase{"EmptyUnitId", "bannerUnit", "\"\"", "bannerUnit: is empty"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
