@@ -253,20 +253,38 @@ TEST_F(PrefsStoreTest, KilledGameKeepsEveryCommittedFrame) {
   EXPECT_FALSE(store.HasKey(fmt::format("Value{}", last + 1))) << "a frame was written only in part";
 }
 
-TEST_F(PrefsStoreTest, DamagedFileIsMovedAsideAndAFreshStoreStarts) {
-  const auto truncated = [&] {
-    {
-      PrefsStore store(Db());
-      for (int i = 0; i < 300; ++i) store.SetString(fmt::format("Key{}", i), std::string(200, 'a' + i % 26));
-    }
-    fs::resize_file(Db(), fs::file_size(Db()) / 2);
+// Saved keys whose rows lie on pages of their own: "Key000" ... with values that name them.
+constexpr int kSpreadKeys = 300;
+std::string SpreadKey(int i) { return fmt::format("Key{:03}", i); }
+std::string SpreadValue(int i) { return fmt::format("value {:03} {}", i, std::string(200, 'a' + i % 26)); }
+// A row as SQLite lays it out on its page: the key, the kind and the value side by side.
+std::string SpreadRow(int i) { return SpreadKey(i) + "string" + SpreadValue(i); }
+
+TEST_F(PrefsStoreTest, DamagedFileIsMovedAsideWithEveryKeyStillReadable) {
+  const auto spread = [&] {
+    PrefsStore store(Db());
+    for (int i = 0; i < kSpreadKeys; ++i) store.SetString(SpreadKey(i), SpreadValue(i));
+  };
+  // The number and size of the database's pages.
+  const auto pages = [&] {
+    Observer reader(Db());
+    return std::pair{reader.Number("PRAGMA page_count"), reader.Number("PRAGMA page_size")};
+  };
+  // Overwrites the page holding row i with bytes that are no page at all.
+  const auto ruinPageOf = [&](int i) {
+    const auto [count, pageSize] = pages();
+    std::string bytes = ReadBytes(Db());
+    const std::size_t at = bytes.find(SpreadRow(i));
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t page = at / pageSize;
+    ASSERT_GT(page, 0u);
+    ASSERT_LT(page + 1, static_cast<std::size_t>(count)) << "the page must lie in the middle";
+    bytes.replace(page * pageSize, pageSize, std::string(pageSize, '\x5a'));
+    WriteBytes(Db(), bytes);
   };
   // Table pages intact, so every row still reads; only the check finds the broken index.
   const auto brokenIndex = [&] {
-    {
-      PrefsStore store(Db());
-      for (int i = 0; i < 5; ++i) store.SetInt(fmt::format("Key{}", i), i);
-    }
+    spread();
     int page = 0, pageSize = 0;
     {
       Observer reader(Db());
@@ -283,18 +301,42 @@ TEST_F(PrefsStoreTest, DamagedFileIsMovedAsideAndAFreshStoreStarts) {
     other.Exec("CREATE TABLE prefs (name TEXT, amount INTEGER)");
     other.Exec("PRAGMA journal_mode=WAL");
     other.KeepJournalOnClose();
-    other.Exec("INSERT INTO prefs VALUES ('Money', 5)");  // only in the journal
+    other.Exec("INSERT INTO prefs VALUES ('Key000', 5)");  // only in the journal
   };
   struct Case {
     const char* name;
     std::function<void()> make;  // leaves the damaged file at Db()
     const char* reason;
+    // Whether the rows still in the file can be found at all: not when the header or the
+    // table's shape is lost.
+    bool rowsReachable;
   };
   const Case cases[] = {
-      {"garbage", [&] { WriteBytes(Db(), std::string(5000, '\x5a') + "not a database"); }, "file is not a database"},
-      {"truncated", truncated, "database disk image is malformed"},
-      {"broken index", brokenIndex, "integrity check failed"},
-      {"foreign table with its journal", foreignTable, "table prefs has columns (name, amount)"},
+      {"garbage", [&] { WriteBytes(Db(), std::string(5000, '\x5a') + "not a database"); }, "file is not a database",
+       false},
+      {"garbage header",
+       [&] {
+         spread();
+         std::string bytes = ReadBytes(Db());
+         bytes.replace(0, 100, std::string(100, '\x5a'));
+         WriteBytes(Db(), bytes);
+       },
+       "file is not a database", false},
+      {"truncated",
+       [&] {
+         spread();
+         const auto [count, pageSize] = pages();
+         fs::resize_file(Db(), static_cast<std::uintmax_t>(count / 2) * pageSize);  // file systems lose whole blocks
+       },
+       "database disk image is malformed", true},
+      {"corrupted page in the middle",
+       [&] {
+         spread();
+         ruinPageOf(kSpreadKeys / 2);
+       },
+       "database disk image is malformed", true},
+      {"broken index", brokenIndex, "integrity check failed", true},
+      {"foreign table with its journal", foreignTable, "table prefs has columns (name, amount)", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -304,6 +346,14 @@ TEST_F(PrefsStoreTest, DamagedFileIsMovedAsideAndAFreshStoreStarts) {
     const std::string bytes = ReadBytes(Db());
     const std::string journal = ReadBytes(Db().string() + "-wal");
     ASSERT_FALSE(bytes.empty());
+    // What can be saved is exactly the rows the damage left in the file.
+    std::vector<int> survivors;
+    for (int i = 0; i < kSpreadKeys && c.rowsReachable; ++i)
+      if (bytes.find(SpreadRow(i)) != std::string::npos) survivors.push_back(i);
+    if (c.rowsReachable && std::string(c.name) != "broken index") {
+      EXPECT_GT(survivors.size(), 0u);
+      EXPECT_LT(survivors.size(), static_cast<std::size_t>(kSpreadKeys)) << "the damage must cost some rows";
+    }
 
     {
       LogCapture log;
@@ -319,17 +369,38 @@ TEST_F(PrefsStoreTest, DamagedFileIsMovedAsideAndAFreshStoreStarts) {
         EXPECT_NE(line.text.find(Db().string() + " "), std::string::npos) << line.text;
         EXPECT_NE(line.text.find(copies[0].string()), std::string::npos) << line.text;
         EXPECT_NE(line.text.find(c.reason), std::string::npos) << line.text;
+        EXPECT_NE(line.text.find(fmt::format("the {} key(s) that could still be read", survivors.size())),
+                  std::string::npos)
+            << line.text;
       }
-      EXPECT_FALSE(store.HasKey("Money"));
-      EXPECT_FALSE(store.HasKey("Key0"));
+      std::size_t kept = 0;
+      for (int i = 0; i < kSpreadKeys; ++i) kept += store.HasKey(SpreadKey(i));
+      EXPECT_EQ(kept, survivors.size());
+      EXPECT_FALSE(store.HasUnsavedChanges()) << "the saved keys are written into the fresh store at once";
       store.SetInt("Level", 2);
     }
     LogCapture log;
     PrefsStore store(Db());
     EXPECT_EQ(store.GetInt("Level"), 2);
+    for (int i : survivors) EXPECT_EQ(store.GetString(SpreadKey(i)), SpreadValue(i)) << SpreadKey(i);
     EXPECT_EQ(log.Lines().size(), 0u);
     EXPECT_EQ(DamagedCopies().size(), 1u);
   }
+}
+
+TEST_F(PrefsStoreTest, EmptyFileIsReportedAndUsedAsAFreshStore) {
+  WriteBytes(Db(), "");
+  {
+    LogCapture log;
+    PrefsStore store(Db());
+    EXPECT_EQ(log.Count(fmt::format("{} is an empty file", Db().string())), 1);
+    EXPECT_TRUE(DamagedCopies().empty()) << "nothing in it to keep";
+    store.SetInt("Level", 3);
+  }
+  LogCapture log;
+  PrefsStore store(Db());
+  EXPECT_EQ(store.GetInt("Level"), 3);
+  EXPECT_EQ(log.Lines().size(), 0u);
 }
 
 TEST_F(PrefsStoreTest, DamagedNamesNeverCollide) {
