@@ -1,6 +1,7 @@
 #include "engine/core/PrefsStore.h"
 
 #include <fmt/chrono.h>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -65,9 +66,10 @@ std::string WriteBlocker(const std::filesystem::path& path) {
     if (disk.f_flag & ST_RDONLY) return fmt::format("the file system holding {} is mounted read-only", folder.string());
     if (disk.f_bavail == 0) return fmt::format("the disk holding {} is full", folder.string());
   }
-  if (Exists(path) && access(path.c_str(), W_OK) != 0)
+  // Asked as the user the game runs as, which is what opening the file is checked against.
+  if (Exists(path) && faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
     return fmt::format("no permission to write {} ({})", path.string(), std::strerror(errno));
-  if (access(folder.c_str(), W_OK | X_OK) != 0 && errno != ENOENT)
+  if (faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0 && errno != ENOENT)
     return fmt::format("no permission to create files in {} ({})", folder.string(), std::strerror(errno));
   return {};
 }
@@ -493,8 +495,8 @@ bool PrefsStore::Commit() {
   if (_readOnly || (!_disk && !Open())) return false;
   std::string fault;
   if (!_disk->Write(_cleared, _dirty, _values, fault)) {
-    ReportFailure(fmt::format("Could not save progress to {}: {}; progress is not being saved, the changes are "
-                              "kept and retried every frame",
+    ReportFailure(fmt::format("Could not save progress to {}: {}; progress will not be saved until it can be written, the changes "
+                              "are kept and retried every frame",
                               _path.string(), fault));
     return false;
   }

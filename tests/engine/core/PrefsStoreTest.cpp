@@ -1,20 +1,28 @@
 #include "engine/core/PrefsStore.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -524,6 +532,182 @@ TEST_F(PrefsStoreTest, UnopenableFileIsRetriedAtTheNextCommit) {
   EXPECT_EQ(store.GetInt("Money"), 9);
   EXPECT_EQ(store.GetInt("Level"), 5);
   EXPECT_FALSE(store.HasKey("Bomb"));
+}
+
+// Runs body in a child process with mount points of its own, so a fault made there (a
+// read-only mount, a small full disk, another user) ends with it. The child answers with what
+// went wrong, "skip: <why>" when the fault cannot be made here, or nothing.
+std::string InChildProcess(const std::function<std::string()>& body) {
+  int answer[2];
+  if (pipe(answer) != 0) return "no pipe";
+  const pid_t child = fork();
+  if (child < 0) return "no fork";
+  if (child == 0) {
+    close(answer[0]);
+    std::string text;
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+      text = fmt::format("skip: no mount namespace ({})", std::strerror(errno));
+    else
+      text = body();
+    const ssize_t written = write(answer[1], text.data(), text.size());
+    _exit(written == static_cast<ssize_t>(text.size()) ? 0 : 1);
+  }
+  close(answer[1]);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = read(answer[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+  close(answer[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) text += fmt::format("child ended with status {}", status);
+  return text;
+}
+
+// Acting as another user makes permissions bind even when the tests run as root.
+constexpr uid_t kOtherUser = 65534;
+
+std::string AsOtherUser() {
+  if (geteuid() != 0 || seteuid(kOtherUser) == 0) return {};
+  return fmt::format("skip: cannot act as another user ({})", std::strerror(errno));
+}
+
+void AsMyself() {
+  if (geteuid() == kOtherUser && seteuid(0) != 0) std::abort();
+}
+
+// Fills the file system holding folder until it refuses another byte.
+std::string FillDisk(const fs::path& folder) {
+  const int fd = open((folder / "filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) return fmt::format("cannot create the filler: {}", std::strerror(errno));
+  const std::string block(4096, 'f');
+  while (write(fd, block.data(), block.size()) > 0) {
+  }
+  const int error = errno;
+  close(fd);
+  return error == ENOSPC ? "" : fmt::format("filling stopped with {}", std::strerror(error));
+}
+
+TEST_F(PrefsStoreTest, StoreThatCannotBeWrittenIsReadPlayedOnAndKeptIntact) {
+  const fs::path folder = _dir / "store";
+  const fs::path path = folder / "prefs.db";
+  const auto none = [](const fs::path&) { return std::string(); };
+  struct Case {
+    const char* name;
+    std::function<std::string(const fs::path&)> prepare;  // before any progress is saved
+    std::function<std::string(const fs::path&)> apply;    // the fault; an answer says why it cannot be made
+    std::function<void(const fs::path&)> lift;
+    bool faultDuringPlay;  // the store is open before the fault comes
+    const char* reason;    // what the log must name as the cause
+  };
+  const Case cases[] = {
+      {"read-only mount", none,
+       [](const fs::path& f) -> std::string {
+         if (mount(f.c_str(), f.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+             mount(nullptr, f.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+           return fmt::format("skip: no read-only bind mount ({})", std::strerror(errno));
+         return {};
+       },
+       [](const fs::path& f) { umount(f.c_str()); }, false, "is mounted read-only"},
+      {"read-only file", none,
+       [&](const fs::path& f) {
+         fs::permissions(f, fs::perms::all);
+         fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+         return AsOtherUser();
+       },
+       [&](const fs::path&) {
+         AsMyself();
+         fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+       },
+       false, "no permission to write"},
+      {"read-only folder", none,
+       [&](const fs::path& f) {
+         fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                   fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
+         fs::permissions(f, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+         return AsOtherUser();
+       },
+       [](const fs::path& f) {
+         AsMyself();
+         fs::permissions(f, fs::perms::owner_all);
+       },
+       false, "no permission to create files in"},
+      {"full disk at start",
+       [](const fs::path& f) -> std::string {
+         if (mount("shardshot-test", f.c_str(), "tmpfs", 0, "size=1m") != 0)
+           return fmt::format("skip: no small disk to fill ({})", std::strerror(errno));
+         return {};
+       },
+       FillDisk, [](const fs::path& f) { fs::remove(f / "filler"); }, false, "is full"},
+      {"disk fills during play",
+       [](const fs::path& f) -> std::string {
+         if (mount("shardshot-test", f.c_str(), "tmpfs", 0, "size=1m") != 0)
+           return fmt::format("skip: no small disk to fill ({})", std::strerror(errno));
+         return {};
+       },
+       FillDisk, [](const fs::path& f) { fs::remove(f / "filler"); }, true, "is full"},
+  };
+  std::vector<std::string> skipped;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const std::string answer = InChildProcess([&]() -> std::string {
+      std::string wrong;
+      const auto check = [&](bool ok, std::string_view what) {
+        if (!ok) wrong += fmt::format("{}\n", what);
+      };
+      if (std::string why = c.prepare(folder); !why.empty()) return why;
+      {
+        PrefsStore store(path);
+        store.SetInt("Level", 4);
+        store.SetInt("FakeLevel", 7);
+        store.SetString("LastSession", "yesterday");
+      }
+      std::optional<PrefsStore> open;
+      if (c.faultDuringPlay) open.emplace(path);
+      if (std::string why = c.apply(folder); !why.empty()) return why;
+      {
+        LogCapture log;
+        if (!open) open.emplace(path);
+        PrefsStore& store = *open;
+        check(store.GetInt("Level") == 4 && store.GetInt("FakeLevel") == 7, "the progress on disk must be read");
+        store.SetInt("Level", 5);
+        store.SetString("Replay", std::string(300000, 'r'));  // more than fits on a full disk
+        check(!store.Commit() && !store.Commit(), "a commit that cannot reach the disk must fail");
+        check(store.GetInt("Level") == 5, "play goes on with the changed values");
+        check(!store.ProgressSaved(), "the store must say progress is not saved");
+        int told = 0;
+        for (const auto& line : log.Lines()) {
+          check(line.text.find("No such file or directory") == std::string::npos, "misleading reason: " + line.text);
+          if (line.text.find(path.string()) == std::string::npos) continue;
+          ++told;
+          check(line.level >= LogLevel::Warning, "said as a warning: " + line.text);
+          check(line.text.find(c.reason) != std::string::npos, "the real reason must be named: " + line.text);
+          check(line.text.find("progress will not be saved") != std::string::npos,
+                "the player must learn progress is not saved: " + line.text);
+        }
+        check(told == 1, fmt::format("said once, not {} times", told));
+        open.reset();
+      }
+      c.lift(folder);
+      LogCapture log;
+      PrefsStore store(path);
+      check(store.GetInt("Level") == 4 && store.GetInt("FakeLevel") == 7 &&
+                store.GetString("LastSession") == "yesterday",
+            "the old progress must be intact once the fault is gone");
+      check(log.Lines().empty(), "the store must open cleanly again");
+      store.SetInt("Level", 5);
+      check(store.Commit() && store.ProgressSaved(), "the store must save again");
+      return wrong;
+    });
+    if (answer.starts_with("skip: ")) {
+      skipped.push_back(fmt::format("{}: {}", c.name, answer.substr(6)));
+      continue;
+    }
+    EXPECT_EQ(answer, "");
+  }
+  if (!skipped.empty()) GTEST_SKIP() << fmt::format("{}", fmt::join(skipped, "; "));
 }
 
 TEST_F(PrefsStoreTest, NanIsRefused) {
