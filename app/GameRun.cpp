@@ -102,6 +102,7 @@ int RunGame(const AppOptions& options, Resources& resources, const std::string& 
   }
 
   LevelManager::OnApplicationQuit();
+  prefs.Flush();  // so the report says whether this run's progress reached the disk
   bool written = display.WriteScreenshot(options);
   const double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   nlohmann::json summary = report.ToJson(prefs, bot.get(), time.frameCount, wallSeconds);
