@@ -5,12 +5,14 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <ostream>
 #include <stdexcept>
 #include <string>
 #include <tuple>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/core/PrefsStore.h"
 #include "game/economy/MoneyManager.h"
 #include "game/economy/UpgradeManager.h"
@@ -203,3 +205,24 @@ TEST_F(UpgradeTest, ResetAllClearsEveryKindOfProgress) {
 }
 
 }  // namespace
+
+TEST_F(UpgradeTest, OutOfRangeSavedLevelsArePlayedWithinTheTrackAndKept) {
+  const struct {
+    int stored;
+    int level;
+  } cases[] = {{999, 19}, {20, 19}, {-1, 0}, {-7, 0}, {std::numeric_limits<int>::min(), 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    LogCapture log;
+    SetLevel("Pistol_Damage", c.stored);
+    EXPECT_EQ(UpgradeManager::GetUpgradeLevel(UpgradeType::Damage, kGun), c.level);
+    EXPECT_EQ(UpgradeManager::GetDamage(kGun), 30 + 5 * c.level);
+    EXPECT_EQ(UpgradeManager::GetUpgradeLevel(UpgradeType::Damage, kGun), c.level);
+    EXPECT_EQ(log.Count(fmt::format("\"Pistol_Damage\" is {}, outside the upgrade levels 0 to 19", c.stored)), 1)
+        << "said once";
+    EXPECT_EQ(prefs.GetInt("Pistol_Damage"), c.stored) << "the saved value is not overwritten by reading it";
+  }
+  SetLevel("Pistol_Reload", -7);
+  UpgradeManager::Upgrade(UpgradeType::Reload, kGun);
+  EXPECT_EQ(prefs.GetInt("Pistol_Reload"), 1) << "a purchase builds on the level the player was shown";
+}
