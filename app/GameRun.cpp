@@ -82,7 +82,9 @@ int RunGame(const AppOptions& options, Resources& resources, const std::string& 
       sceneAtLastWin = engine.SceneHandle();
       lastWinTime = time.unscaledTime;
       report.RecordLevelWon();
-      if (bot) Log::Info("autoplay: level won ({} so far)", wins);
+      if (bot)
+        Log::Info("autoplay: level won ({} so far, \"{}\" {})", wins, LevelManager::FakeLevelKey,
+                  prefs.GetInt(LevelManager::FakeLevelKey));
     }
     if (const int now = stats.levelsWon + stats.levelsLost + stats.hostageScreens; now != endings) {
       endings = now;
