@@ -102,7 +102,7 @@ std::string RunReport::Summary(const nlohmann::json& r) {
   const auto& perf = r["performance"];
   const auto& ads = r["ads"];
   const bool saved = r.value("progressSaved", true);
-  return fmt::format(
+  const std::string line = fmt::format(
       "shardshot: won {} lost {} | money {} keys {} bombs {} | level {} (shown {}) | {} shots {} hits {} headshots "
       "{} perfect | {} ads | {} frames, sim p50 {:.2f} p99 {:.2f} max {:.2f} ms, render p99 {:.2f} ms, peak {:.0f} MB",
       r["levelsWon"].get<int>(), r["levelsLost"].get<int>(), r["money"].get<int>(), r["keys"].get<int>(),
@@ -110,8 +110,8 @@ std::string RunReport::Summary(const nlohmann::json& r) {
       r["hits"].get<int>(), r["headshots"].get<int>(), r["perfectShots"].get<int>(),
       ads["interstitial"].get<int>() + ads["rewarded"].get<int>(), r["frames"].get<int>(),
       perf["simulationMs"]["p50"].get<double>(), perf["simulationMs"]["p99"].get<double>(),
-      perf["simulationMs"]["max"].get<double>(), perf["renderMs"]["p99"].get<double>(), perf["peakRssMb"].get<double>()) +
-         (saved ? "" : " | progress not saved");
+      perf["simulationMs"]["max"].get<double>(), perf["renderMs"]["p99"].get<double>(), perf["peakRssMb"].get<double>());
+  return saved ? line : line + " | progress not saved";
 }
 
 }  // namespace shardshot

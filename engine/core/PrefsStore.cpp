@@ -122,8 +122,8 @@ class PrefsStore::Disk {
   // reading the database file alone, for a folder where not even the journal's index opens.
   enum class Access { Write, Read, Immutable };
 
-  // Opens and checks the file and reads its rows; null with the fault when that fails.
-  // A connection opened only to read is closed again: the caller keeps the rows.
+  // Opens and checks the file and reads its rows; null with the fault when that fails. A
+  // connection opened to read only holds no statements: it writes nothing.
   static std::unique_ptr<Disk> Open(const std::filesystem::path& path, Access access, KeyMap& rows, Fault& fault);
   // Every key a damaged file still holds, read row by row, skipping what fails.
   static KeyMap Salvage(const std::filesystem::path& path);
@@ -167,7 +167,8 @@ int PrefsStore::Disk::Connect(const std::filesystem::path& path, Access access, 
   if (access == Access::Write)
     return sqlite3_open_v2(path.c_str(), db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                            nullptr);
-  if (access == Access::Read) return sqlite3_open_v2(path.c_str(), db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (access == Access::Read)
+    return sqlite3_open_v2(path.c_str(), db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
   return sqlite3_open_v2(FileUri(path, "immutable=1").c_str(), db,
                          SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
 }
@@ -192,7 +193,7 @@ std::unique_ptr<PrefsStore::Disk> PrefsStore::Disk::Open(const std::filesystem::
   // The checks only read, so a damaged file reaches its new name exactly as it was found.
   bool hasTable = false;
   if (!disk->CheckIntegrity(fault) || !disk->CheckShape(hasTable, fault)) return disk->Abandon();
-  if (!write) return hasTable && !disk->Load(rows, fault) ? disk->Abandon() : nullptr;
+  if (!write) return hasTable && !disk->Load(rows, fault) ? disk->Abandon() : std::move(disk);
   if (!disk->Configure(hasTable, fault) || !disk->Prepare(fault) || !disk->Load(rows, fault)) return disk->Abandon();
   return disk;
 }
@@ -495,8 +496,8 @@ bool PrefsStore::Commit() {
   if (_readOnly || (!_disk && !Open())) return false;
   std::string fault;
   if (!_disk->Write(_cleared, _dirty, _values, fault)) {
-    ReportFailure(fmt::format("Could not save progress to {}: {}; progress will not be saved until it can be written, the changes "
-                              "are kept and retried every frame",
+    ReportFailure(fmt::format("Could not save progress to {}: {}; progress will not be saved until it can be "
+                              "written, the changes are kept and retried every frame",
                               _path.string(), fault));
     return false;
   }
@@ -562,8 +563,7 @@ bool PrefsStore::OpenReadOnly(const std::string& reason, KeyMap& rows) {
   for (const auto access : {Disk::Access::Read, Disk::Access::Immutable}) {
     rows.clear();
     Disk::Fault fault;
-    Disk::Open(_path, access, rows, fault);
-    if (!fault.text.empty()) continue;
+    if (!Disk::Open(_path, access, rows, fault)) continue;  // the rows are kept, the connection closed
     Log::Warning("Saved progress {} can be read but not written: {}; playing on with it, but progress will not be "
                  "saved this run",
                  _path.string(), reason);

@@ -11,7 +11,8 @@ int GunManager::GetGunIndex() {
   int index = rewarded != 0 ? rewarded : prefs.GetInt(GunKey, 0);
   if (_gunCount > 0 && (index < 0 || index >= _gunCount)) {
     if (index != _reportedIndex)
-      Log::Error("Saved progress: the gun index is {} (\"{}\" {}, \"{}\" {}), but there are {} guns; using the first gun",
+      Log::Error("Saved progress: the gun index is {} (\"{}\" {}, \"{}\" {}), but there are {} guns; using the "
+                 "first gun",
                  index, RewardedGunKey, rewarded, GunKey, prefs.GetInt(GunKey, 0), _gunCount);
     _reportedIndex = index;
     index = 0;
