@@ -33,7 +33,7 @@ constexpr const char* kCompanionSuffixes[] = {"", "-wal", "-shm", "-journal"};
 constexpr const char* kKindNames[] = {"int", "float", "string"};
 
 // Row ids tried one by one past a damaged stretch of a file; the game keeps far fewer keys.
-constexpr sqlite3_int64 kMaxSalvageProbes = 100000;
+constexpr sqlite3_int64 kMaxSalvageProbes = 10000;
 
 bool IsDamage(int code) {
   const int primary = code & 0xff;
