@@ -125,6 +125,8 @@ class PrefsStore::Disk {
   // Opens and checks the file and reads its rows; null with the fault when that fails. A
   // connection opened to read only holds no statements: it writes nothing.
   static std::unique_ptr<Disk> Open(const std::filesystem::path& path, Access access, KeyMap& rows, Fault& fault);
+  // Reads the rows of a file that cannot be written, journal included where SQLite can.
+  static bool ReadOnly(const std::filesystem::path& path, KeyMap& rows, Fault& fault);
   // Every key a damaged file still holds, read row by row, skipping what fails.
   static KeyMap Salvage(const std::filesystem::path& path);
   ~Disk();
@@ -196,6 +198,18 @@ std::unique_ptr<PrefsStore::Disk> PrefsStore::Disk::Open(const std::filesystem::
   if (!write) return hasTable && !disk->Load(rows, fault) ? disk->Abandon() : std::move(disk);
   if (!disk->Configure(hasTable, fault) || !disk->Prepare(fault) || !disk->Load(rows, fault)) return disk->Abandon();
   return disk;
+}
+
+bool PrefsStore::Disk::ReadOnly(const std::filesystem::path& path, KeyMap& rows, Fault& fault) {
+  for (const Access access : {Access::Read, Access::Immutable}) {
+    rows.clear();
+    if (Open(path, access, rows, fault)) {  // the rows are kept, the connection closed
+      fault = {};
+      return true;
+    }
+  }
+  rows.clear();
+  return false;
 }
 
 PrefsStore::KeyMap PrefsStore::Disk::Salvage(const std::filesystem::path& path) {
@@ -528,8 +542,19 @@ bool PrefsStore::Open() {
   KeyMap rows;
   Disk::Fault fault;
   auto disk = Disk::Open(_path, Disk::Access::Write, rows, fault);
+  // A file that cannot be written may still be read; the damage may only show then.
+  if (!disk && !fault.damaged && !IsBusy(fault.code) && Exists(_path)) {
+    const std::string refusal = fault.text;
+    _readOnly = Disk::ReadOnly(_path, rows, fault);
+    if (_readOnly)
+      Log::Warning("Saved progress {} can be read but not written: {}; playing on with it, but progress will not be "
+                   "saved this run",
+                   _path.string(), refusal);
+    else if (!fault.damaged)
+      fault.text = refusal;
+  }
   KeySet salvaged;  // keys read from a damaged file that the fresh one must be given
-  if (!disk && fault.damaged) {
+  if (!disk && !_readOnly && fault.damaged) {
     rows = Disk::Salvage(_path);
     if (MoveAside(fault.text, rows.size())) {
       for (const auto& entry : rows) salvaged.insert(entry.first);
@@ -538,8 +563,6 @@ bool PrefsStore::Open() {
     } else {
       _readOnly = true;  // the damaged file stays exactly as it was found
     }
-  } else if (!disk && !IsBusy(fault.code) && Exists(_path)) {
-    _readOnly = OpenReadOnly(fault.text, rows);
   }
   // Changes made while the file could not be opened win over what it holds.
   if (!_cleared)
@@ -557,20 +580,6 @@ bool PrefsStore::Open() {
   _disk = std::move(disk);
   if (!salvaged.empty()) Commit();
   return true;
-}
-
-bool PrefsStore::OpenReadOnly(const std::string& reason, KeyMap& rows) {
-  for (const auto access : {Disk::Access::Read, Disk::Access::Immutable}) {
-    rows.clear();
-    Disk::Fault fault;
-    if (!Disk::Open(_path, access, rows, fault)) continue;  // the rows are kept, the connection closed
-    Log::Warning("Saved progress {} can be read but not written: {}; playing on with it, but progress will not be "
-                 "saved this run",
-                 _path.string(), reason);
-    return true;
-  }
-  rows.clear();
-  return false;
 }
 
 bool PrefsStore::MoveAside(const std::string& reason, std::size_t salvaged) {

@@ -77,7 +77,6 @@ class PrefsStore {
   T Get(std::string_view key, T fallback) const;
   void Set(std::string_view key, Value value);
   bool Open();
-  bool OpenReadOnly(const std::string& reason, KeyMap& rows);
   bool MoveAside(const std::string& reason, std::size_t salvaged);
   void ReportFailure(std::string text);
 

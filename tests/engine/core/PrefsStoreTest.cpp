@@ -710,6 +710,40 @@ TEST_F(PrefsStoreTest, StoreThatCannotBeWrittenIsReadPlayedOnAndKeptIntact) {
   if (!skipped.empty()) GTEST_SKIP() << fmt::format("{}", fmt::join(skipped, "; "));
 }
 
+TEST_F(PrefsStoreTest, DamagedStoreOnAReadOnlyMountIsPlayedFromWhatCanBeReadAndLeftAsFound) {
+  const fs::path folder = _dir / "store";
+  const fs::path path = folder / "prefs.db";
+  fs::create_directories(folder);
+  {
+    PrefsStore store(path);
+    for (int i = 0; i < kSpreadKeys; ++i) store.SetString(SpreadKey(i), SpreadValue(i));
+  }
+  std::string bytes = ReadBytes(path);
+  const std::size_t pageSize = 4096;
+  const std::size_t page = bytes.find(SpreadRow(kSpreadKeys / 2)) / pageSize;
+  bytes.replace(page * pageSize, pageSize, std::string(pageSize, '\x5a'));
+  WriteBytes(path, bytes);
+  const std::string answer = InChildProcess([&]() -> std::string {
+    if (mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+        mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+      return fmt::format("skip: no read-only bind mount ({})", std::strerror(errno));
+    std::string wrong;
+    LogCapture log;
+    PrefsStore store(path);
+    if (!store.ReadOnly()) wrong += "the store must be read-only\n";
+    if (store.GetString(SpreadKey(0)) != SpreadValue(0) || store.HasKey(SpreadKey(kSpreadKeys / 2)))
+      wrong += "the readable keys, and only those, must be played on\n";
+    if (log.Count("could not be moved") != 1) wrong += "the player must learn the file stays as it is\n";
+    store.SetInt("Level", 2);
+    if (store.Commit()) wrong += "nothing may be written\n";
+    return wrong;
+  });
+  if (answer.starts_with("skip: ")) GTEST_SKIP() << answer.substr(6);
+  EXPECT_EQ(answer, "");
+  EXPECT_EQ(ReadBytes(path), bytes);
+  EXPECT_TRUE(DamagedCopies().empty());
+}
+
 TEST_F(PrefsStoreTest, NanIsRefused) {
   PrefsStore store(":memory:");
   store.SetFloat("GunPopup", 0.5f);
