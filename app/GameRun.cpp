@@ -82,7 +82,9 @@ int RunGame(const AppOptions& options, Resources& resources, const std::string& 
       sceneAtLastWin = engine.SceneHandle();
       lastWinTime = time.unscaledTime;
       report.RecordLevelWon();
-      if (bot) Log::Info("autoplay: level won ({} so far)", wins);
+      if (bot)
+        Log::Info("autoplay: level won ({} so far, \"{}\" {})", wins, LevelManager::FakeLevelKey,
+                  prefs.GetInt(LevelManager::FakeLevelKey));
     }
     if (const int now = stats.levelsWon + stats.levelsLost + stats.hostageScreens; now != endings) {
       endings = now;
@@ -102,6 +104,7 @@ int RunGame(const AppOptions& options, Resources& resources, const std::string& 
   }
 
   LevelManager::OnApplicationQuit();
+  prefs.Flush();  // so the report says whether this run's progress reached the disk
   bool written = display.WriteScreenshot(options);
   const double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   nlohmann::json summary = report.ToJson(prefs, bot.get(), time.frameCount, wallSeconds);

@@ -72,6 +72,7 @@ nlohmann::json RunReport::ToJson(const PrefsStore& prefs, const AutoplayBot* bot
       {"bombs", prefs.GetInt(BombManager::BOMB_KEY)},
       {"storedLevel", prefs.GetInt(LevelManager::LevelKey)},
       {"storedFakeLevel", prefs.GetInt(LevelManager::FakeLevelKey)},
+      {"progressSaved", prefs.ProgressSaved()},
       {"shots", stats.shots},
       {"hits", stats.hits},
       {"headshots", stats.headshots},
@@ -100,7 +101,8 @@ nlohmann::json RunReport::ToJson(const PrefsStore& prefs, const AutoplayBot* bot
 std::string RunReport::Summary(const nlohmann::json& r) {
   const auto& perf = r["performance"];
   const auto& ads = r["ads"];
-  return fmt::format(
+  const bool saved = r.value("progressSaved", true);
+  const std::string line = fmt::format(
       "shardshot: won {} lost {} | money {} keys {} bombs {} | level {} (shown {}) | {} shots {} hits {} headshots "
       "{} perfect | {} ads | {} frames, sim p50 {:.2f} p99 {:.2f} max {:.2f} ms, render p99 {:.2f} ms, peak {:.0f} MB",
       r["levelsWon"].get<int>(), r["levelsLost"].get<int>(), r["money"].get<int>(), r["keys"].get<int>(),
@@ -109,6 +111,7 @@ std::string RunReport::Summary(const nlohmann::json& r) {
       ads["interstitial"].get<int>() + ads["rewarded"].get<int>(), r["frames"].get<int>(),
       perf["simulationMs"]["p50"].get<double>(), perf["simulationMs"]["p99"].get<double>(),
       perf["simulationMs"]["max"].get<double>(), perf["renderMs"]["p99"].get<double>(), perf["peakRssMb"].get<double>());
+  return saved ? line : line + " | progress not saved";
 }
 
 }  // namespace shardshot

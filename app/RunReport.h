@@ -3,6 +3,7 @@
 // and lost, the economy as saved, the shots and their banners, the advertisements, the bot's
 // answers, the frames, what the frames cost and the memory. Everything outside "performance" is
 // the same on every run of the same seed and input; "performance" is measured on the machine.
+// A run whose progress could not be written says so ("progressSaved", "progress not saved").
 #include <array>
 #include <cstdint>
 #include <nlohmann/json.hpp>

@@ -1,9 +1,13 @@
 #include "engine/core/PrefsStore.h"
 
 #include <fmt/chrono.h>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <bit>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -28,19 +32,58 @@ constexpr const char* kCompanionSuffixes[] = {"", "-wal", "-shm", "-journal"};
 // Kind names stored next to each value, in the order of the Value alternatives.
 constexpr const char* kKindNames[] = {"int", "float", "string"};
 
+// Row ids tried one by one past a damaged stretch of a file; the game keeps far fewer keys.
+constexpr sqlite3_int64 kMaxSalvageProbes = 10000;
+
 bool IsDamage(int code) {
   const int primary = code & 0xff;
   return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
-// SQLite's message, with the system's reason when the file system refused.
-std::string Describe(sqlite3* db, int code) {
-  std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+// A lock held by another process passes; any other refusal may leave the file readable.
+bool IsBusy(int code) {
   const int primary = code & 0xff;
-  const int systemError = db ? sqlite3_system_errno(db) : 0;
-  if ((primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR || primary == SQLITE_FULL) && systemError != 0)
-    text += fmt::format(" ({})", std::strerror(systemError));
-  return text;
+  return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+bool IsAccessFault(int code) {
+  const int primary = code & 0xff;
+  return primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR || primary == SQLITE_FULL ||
+         primary == SQLITE_READONLY || primary == SQLITE_PERM;
+}
+
+bool Exists(const std::filesystem::path& path) {
+  std::error_code error;
+  return std::filesystem::exists(path, error);
+}
+
+// Why the file system keeps the store (or the journal next to it) from being written, asked
+// of the file system itself: SQLite's last system error often belongs to a companion file.
+std::string WriteBlocker(const std::filesystem::path& path) {
+  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+  struct statvfs disk {};
+  if (statvfs(folder.c_str(), &disk) == 0) {
+    if (disk.f_flag & ST_RDONLY) return fmt::format("the file system holding {} is mounted read-only", folder.string());
+    if (disk.f_bavail == 0) return fmt::format("the disk holding {} is full", folder.string());
+  }
+  // Asked as the user the game runs as, which is what opening the file is checked against.
+  if (Exists(path) && faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+    return fmt::format("no permission to write {} ({})", path.string(), std::strerror(errno));
+  if (faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0 && errno != ENOENT)
+    return fmt::format("no permission to create files in {} ({})", folder.string(), std::strerror(errno));
+  return {};
+}
+
+// A "file:" name for SQLite, with the characters a name may not hold escaped.
+std::string FileUri(const std::filesystem::path& path, std::string_view query) {
+  std::string uri = "file:";
+  for (const unsigned char c : path.string()) {
+    if (c == '%' || c == '?' || c == '#' || c < 0x21 || c > 0x7e)
+      uri += fmt::format("%{:02X}", c);
+    else
+      uri += static_cast<char>(c);
+  }
+  return fmt::format("{}?{}", uri, query);
 }
 
 std::string Text(sqlite3_stmt* statement, int column) {
@@ -73,10 +116,19 @@ class PrefsStore::Disk {
   struct Fault {
     std::string text;
     bool damaged = false;
+    int code = SQLITE_OK;  // SQLite's code, when SQLite refused
   };
+  // Write: the game's own connection. Read: reading only, journal included. Immutable:
+  // reading the database file alone, for a folder where not even the journal's index opens.
+  enum class Access { Write, Read, Immutable };
 
-  // Opens and checks the file and reads its rows; null with the fault when that fails.
-  static std::unique_ptr<Disk> Open(const std::filesystem::path& path, KeyMap& rows, Fault& fault);
+  // Opens and checks the file and reads its rows; null with the fault when that fails. A
+  // connection opened to read only holds no statements: it writes nothing.
+  static std::unique_ptr<Disk> Open(const std::filesystem::path& path, Access access, KeyMap& rows, Fault& fault);
+  // Reads the rows of a file that cannot be written, journal included where SQLite can.
+  static bool ReadOnly(const std::filesystem::path& path, KeyMap& rows, Fault& fault);
+  // Every key a damaged file still holds, read row by row, skipping what fails.
+  static KeyMap Salvage(const std::filesystem::path& path);
   ~Disk();
 
   // Writes the changes in one transaction; on failure nothing is written.
@@ -86,14 +138,19 @@ class PrefsStore::Disk {
 
  private:
   Disk(sqlite3* db, const std::filesystem::path& path) : _db(db), _path(path) {}
+  static int Connect(const std::filesystem::path& path, Access access, sqlite3** db);
   std::unique_ptr<Disk> Abandon();
+  std::string Describe(int code) const { return Explain(_db ? sqlite3_errmsg(_db) : sqlite3_errstr(code), code); }
+  std::string Explain(std::string text, int code) const;
+  Fault FaultOf(int code) const { return {Describe(code), IsDamage(code), code}; }
+  bool SalvageRows(KeyMap& rows);
   bool Rows(const char* sql, const std::function<void(sqlite3_stmt*)>& onRow, Fault& fault);
   bool CheckIntegrity(Fault& fault);
   bool CheckShape(bool& hasTable, Fault& fault);
   bool Configure(bool hasTable, Fault& fault);
   bool Prepare(Fault& fault);
   bool Load(KeyMap& rows, Fault& fault);
-  std::optional<Value> Decode(sqlite3_stmt* row, std::string& problem) const;
+  static std::optional<Value> Decode(sqlite3_stmt* row, std::string& problem);
   bool Run(sqlite3_stmt* statement);
   bool Upsert(const std::string& key, const Value& value);
   bool Delete(const std::string& key);
@@ -108,24 +165,103 @@ class PrefsStore::Disk {
   sqlite3_stmt* _deleteAll = nullptr;
 };
 
-std::unique_ptr<PrefsStore::Disk> PrefsStore::Disk::Open(const std::filesystem::path& path, KeyMap& rows,
-                                                         Fault& fault) {
+int PrefsStore::Disk::Connect(const std::filesystem::path& path, Access access, sqlite3** db) {
+  if (access == Access::Write)
+    return sqlite3_open_v2(path.c_str(), db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                           nullptr);
+  if (access == Access::Read)
+    return sqlite3_open_v2(path.c_str(), db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+  return sqlite3_open_v2(FileUri(path, "immutable=1").c_str(), db,
+                         SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+}
+
+std::unique_ptr<PrefsStore::Disk> PrefsStore::Disk::Open(const std::filesystem::path& path, Access access,
+                                                         KeyMap& rows, Fault& fault) {
   sqlite3* db = nullptr;
-  const int opened = sqlite3_open_v2(path.c_str(), &db,
-                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  const int opened = Connect(path, access, &db);
   std::unique_ptr<Disk> disk(new Disk(db, path));
   if (opened != SQLITE_OK) {
-    fault = {Describe(db, opened), IsDamage(opened)};
+    fault = disk->FaultOf(opened);
     return disk->Abandon();
   }
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  const bool write = access == Access::Write;
+  // SQLite quietly opens a file it may not write for reading only.
+  if (write && sqlite3_db_readonly(db, "main") == 1) {
+    fault = {disk->Explain(sqlite3_errstr(SQLITE_READONLY), SQLITE_READONLY), false, SQLITE_READONLY};
+    return disk->Abandon();
+  }
   // The checks only read, so a damaged file reaches its new name exactly as it was found.
   bool hasTable = false;
-  if (!disk->CheckIntegrity(fault) || !disk->CheckShape(hasTable, fault) || !disk->Configure(hasTable, fault) ||
-      !disk->Prepare(fault) || !disk->Load(rows, fault))
-    return disk->Abandon();
+  if (!disk->CheckIntegrity(fault) || !disk->CheckShape(hasTable, fault)) return disk->Abandon();
+  if (!write) return hasTable && !disk->Load(rows, fault) ? disk->Abandon() : std::move(disk);
+  if (!disk->Configure(hasTable, fault) || !disk->Prepare(fault) || !disk->Load(rows, fault)) return disk->Abandon();
   return disk;
+}
+
+bool PrefsStore::Disk::ReadOnly(const std::filesystem::path& path, KeyMap& rows, Fault& fault) {
+  for (const Access access : {Access::Read, Access::Immutable}) {
+    rows.clear();
+    if (Open(path, access, rows, fault)) {  // the rows are kept, the connection closed
+      fault = {};
+      return true;
+    }
+  }
+  rows.clear();
+  return false;
+}
+
+PrefsStore::KeyMap PrefsStore::Disk::Salvage(const std::filesystem::path& path) {
+  KeyMap rows;
+  for (const Access access : {Access::Read, Access::Immutable}) {
+    sqlite3* db = nullptr;
+    const int opened = Connect(path, access, &db);
+    Disk disk(db, path);
+    disk.Abandon();
+    if (opened == SQLITE_OK && disk.SalvageRows(rows)) break;
+  }
+  return rows;
+}
+
+bool PrefsStore::Disk::SalvageRows(KeyMap& rows) {
+  Fault fault;
+  bool hasTable = false;
+  // Lets SQLite read a file shorter than its header says; the connection still only reads.
+  if (!Rows("PRAGMA writable_schema=ON", nullptr, fault) || !CheckShape(hasTable, fault) || !hasTable) return false;
+  sqlite3_stmt* forward = nullptr;
+  sqlite3_stmt* backward = nullptr;
+  sqlite3_stmt* single = nullptr;
+  constexpr const char* kSelect = "SELECT key, kind, value, rowid FROM prefs ";
+  const bool prepared =
+      sqlite3_prepare_v2(_db, fmt::format("{}ORDER BY rowid", kSelect).c_str(), -1, &forward, nullptr) == SQLITE_OK &&
+      sqlite3_prepare_v2(_db, fmt::format("{}ORDER BY rowid DESC", kSelect).c_str(), -1, &backward, nullptr) ==
+          SQLITE_OK &&
+      sqlite3_prepare_v2(_db, fmt::format("{}WHERE rowid = ?1", kSelect).c_str(), -1, &single, nullptr) == SQLITE_OK;
+  // Steps through a statement's rows until it ends (true) or fails; last is the last row id read.
+  const auto walk = [&](sqlite3_stmt* statement, sqlite3_int64& last) {
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+      std::string problem;
+      if (auto value = Decode(statement, problem)) rows.insert_or_assign(Text(statement, 0), std::move(*value));
+      last = sqlite3_column_int64(statement, 3);
+    }
+    sqlite3_reset(statement);
+    return rc == SQLITE_DONE;
+  };
+  // A table scan stops at the first unreadable page; the rows past it are read from the end
+  // backwards and one by one between, so one bad page costs only the rows it held.
+  sqlite3_int64 low = 0;
+  sqlite3_int64 high = std::numeric_limits<sqlite3_int64>::max();
+  if (prepared && !walk(forward, low) && !walk(backward, high)) {
+    for (sqlite3_int64 id = low + 1; id < high && id - low <= kMaxSalvageProbes; ++id) {
+      sqlite3_bind_int64(single, 1, id);
+      sqlite3_int64 ignored = 0;
+      walk(single, ignored);
+    }
+  }
+  for (sqlite3_stmt* statement : {forward, backward, single}) sqlite3_finalize(statement);
+  return prepared;
 }
 
 PrefsStore::Disk::~Disk() {
@@ -140,6 +276,16 @@ std::unique_ptr<PrefsStore::Disk> PrefsStore::Disk::Abandon() {
   return nullptr;
 }
 
+std::string PrefsStore::Disk::Explain(std::string text, int code) const {
+  if (!IsAccessFault(code)) return text;
+  if (const std::string blocker = WriteBlocker(_path); !blocker.empty()) return fmt::format("{} ({})", text, blocker);
+  // A journal file's absence says nothing when the database file itself is there.
+  const int systemError = _db ? sqlite3_system_errno(_db) : 0;
+  if (systemError != 0 && !(systemError == ENOENT && Exists(_path)))
+    text += fmt::format(" ({})", std::strerror(systemError));
+  return text;
+}
+
 bool PrefsStore::Disk::Rows(const char* sql, const std::function<void(sqlite3_stmt*)>& onRow, Fault& fault) {
   sqlite3_stmt* statement = nullptr;
   int rc = sqlite3_prepare_v2(_db, sql, -1, &statement, nullptr);
@@ -147,7 +293,7 @@ bool PrefsStore::Disk::Rows(const char* sql, const std::function<void(sqlite3_st
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
       if (onRow) onRow(statement);
   const bool ok = rc == SQLITE_DONE;
-  if (!ok) fault = {Describe(_db, rc), IsDamage(rc)};
+  if (!ok) fault = FaultOf(rc);
   sqlite3_finalize(statement);
   return ok;
 }
@@ -156,7 +302,7 @@ bool PrefsStore::Disk::CheckIntegrity(Fault& fault) {
   std::vector<std::string> answer;
   if (!Rows("PRAGMA quick_check", [&](sqlite3_stmt* row) { answer.push_back(Text(row, 0)); }, fault)) return false;
   if (answer.size() == 1 && answer[0] == "ok") return true;
-  fault = {fmt::format("integrity check failed: {}", answer.empty() ? "no answer" : answer[0]), true};
+  fault = {fmt::format("integrity check failed: {}", answer.empty() ? "no answer" : answer[0]), true, SQLITE_CORRUPT};
   return false;
 }
 
@@ -175,7 +321,7 @@ bool PrefsStore::Disk::CheckShape(bool& hasTable, Fault& fault) {
   if (!hasTable || expected) return true;
   fault = {fmt::format("table prefs has columns ({}) instead of (key, kind, value) keyed by key",
                        fmt::join(names, ", ")),
-           true};
+           true, SQLITE_CORRUPT};
   return false;
 }
 
@@ -201,7 +347,7 @@ bool PrefsStore::Disk::Prepare(Fault& fault) {
   for (const auto& [statement, sql] : statements) {
     const int rc = sqlite3_prepare_v2(_db, sql, -1, statement, nullptr);
     if (rc != SQLITE_OK) {
-      fault = {Describe(_db, rc), IsDamage(rc)};
+      fault = FaultOf(rc);
       return false;
     }
   }
@@ -222,7 +368,7 @@ bool PrefsStore::Disk::Load(KeyMap& rows, Fault& fault) {
               fault);
 }
 
-std::optional<PrefsStore::Value> PrefsStore::Disk::Decode(sqlite3_stmt* row, std::string& problem) const {
+std::optional<PrefsStore::Value> PrefsStore::Disk::Decode(sqlite3_stmt* row, std::string& problem) {
   const std::string kind = Text(row, 1);
   const int type = sqlite3_column_type(row, 2);
   if (kind == "int" && type == SQLITE_INTEGER) {
@@ -276,7 +422,7 @@ bool PrefsStore::Disk::Write(bool cleared, const KeySet& dirty, const KeyMap& va
   }
   ok = ok && Run(_commit);
   if (!ok) {
-    fault = Describe(_db, sqlite3_extended_errcode(_db));
+    fault = Describe(sqlite3_extended_errcode(_db));
     if (!sqlite3_get_autocommit(_db)) Run(_rollback);
   }
   return ok;
@@ -285,7 +431,7 @@ bool PrefsStore::Disk::Write(bool cleared, const KeySet& dirty, const KeyMap& va
 bool PrefsStore::Disk::Checkpoint(std::string& fault) {
   const int rc = sqlite3_wal_checkpoint_v2(_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
   if (rc == SQLITE_OK) return true;
-  fault = Describe(_db, rc);
+  fault = Describe(rc);
   return false;
 }
 
@@ -361,10 +507,11 @@ void PrefsStore::DeleteAll() {
 
 bool PrefsStore::Commit() {
   if (!HasUnsavedChanges()) return true;
-  if (!_disk && !Open()) return false;
+  if (_readOnly || (!_disk && !Open())) return false;
   std::string fault;
   if (!_disk->Write(_cleared, _dirty, _values, fault)) {
-    ReportFailure(fmt::format("Could not save progress to {}: {}; the changes are kept and retried next frame",
+    ReportFailure(fmt::format("Could not save progress to {}: {}; progress will not be saved until it can be "
+                              "written, the changes are kept and retried every frame",
                               _path.string(), fault));
     return false;
   }
@@ -387,28 +534,55 @@ bool PrefsStore::Flush() {
 }
 
 bool PrefsStore::Open() {
+  std::error_code error;
+  if (std::filesystem::is_regular_file(_path, error) && std::filesystem::file_size(_path, error) == 0 &&
+      !AnyExists(_path.string() + "-wal"))
+    Log::Warning("Saved progress {} is an empty file (0 bytes): it holds no keys, so a fresh store starts in it",
+                 _path.string());
   KeyMap rows;
   Disk::Fault fault;
-  auto disk = Disk::Open(_path, rows, fault);
-  if (!disk && fault.damaged) {
-    if (!MoveAside(fault.text)) return false;
-    rows.clear();
-    disk = Disk::Open(_path, rows, fault);
+  auto disk = Disk::Open(_path, Disk::Access::Write, rows, fault);
+  // A file that cannot be written may still be read; the damage may only show then.
+  if (!disk && !fault.damaged && !IsBusy(fault.code) && Exists(_path)) {
+    const std::string refusal = fault.text;
+    _readOnly = Disk::ReadOnly(_path, rows, fault);
+    if (_readOnly)
+      Log::Warning("Saved progress {} can be read but not written: {}; playing on with it, but progress will not be "
+                   "saved this run",
+                   _path.string(), refusal);
+    else if (!fault.damaged)
+      fault.text = refusal;
   }
+  KeySet salvaged;  // keys read from a damaged file that the fresh one must be given
+  if (!disk && !_readOnly && fault.damaged) {
+    rows = Disk::Salvage(_path);
+    if (MoveAside(fault.text, rows.size())) {
+      for (const auto& entry : rows) salvaged.insert(entry.first);
+      KeyMap fresh;
+      disk = Disk::Open(_path, Disk::Access::Write, fresh, fault);
+    } else {
+      _readOnly = true;  // the damaged file stays exactly as it was found
+    }
+  }
+  // Changes made while the file could not be opened win over what it holds.
+  if (!_cleared)
+    for (auto& [key, value] : rows) {
+      if (_dirty.contains(key)) continue;
+      _values.insert_or_assign(key, std::move(value));
+      if (salvaged.contains(key)) _dirty.insert(key);
+    }
+  if (_readOnly) return false;
   if (!disk) {
     ReportFailure(fmt::format("Could not open saved progress {}: {}; changes are kept in memory and retried",
                               _path.string(), fault.text));
     return false;
   }
-  // Changes made while the file could not be opened win over what it holds.
-  if (!_cleared)
-    for (auto& [key, value] : rows)
-      if (!_dirty.contains(key)) _values.insert_or_assign(key, std::move(value));
   _disk = std::move(disk);
+  if (!salvaged.empty()) Commit();
   return true;
 }
 
-bool PrefsStore::MoveAside(const std::string& reason) {
+bool PrefsStore::MoveAside(const std::string& reason, std::size_t salvaged) {
   const std::filesystem::path aside = FreeDamagedName(_path);
   std::error_code error;
   for (const char* suffix : kCompanionSuffixes) {
@@ -417,12 +591,13 @@ bool PrefsStore::MoveAside(const std::string& reason) {
   }
   if (error) {
     ReportFailure(fmt::format("Saved progress {} is damaged ({}) and could not be moved to {}: {}; it is left "
-                              "untouched and progress is not being saved",
-                              _path.string(), reason, aside.string(), error.message()));
+                              "untouched, {} key(s) still read from it are played on, and progress is not being saved",
+                              _path.string(), reason, aside.string(), error.message(), salvaged));
     return false;
   }
-  Log::Error("Saved progress {} is damaged ({}); moved it to {} and started a fresh store", _path.string(), reason,
-             aside.string());
+  Log::Error("Saved progress {} is damaged ({}); moved it to {} and started a fresh store with the {} key(s) that "
+             "could still be read from it",
+             _path.string(), reason, aside.string(), salvaged);
   return true;
 }
 

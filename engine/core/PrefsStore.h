@@ -1,7 +1,8 @@
 #pragma once
 // Saved progress: a key-value store of integers, floats and strings kept in SQLite.
 // Reads come from an in-memory copy; writes change the copy and are written to disk by
-// Commit(), once per frame, in one transaction. Main thread only.
+// Commit(), once per frame, in one transaction. A file that can be read but not written
+// (read-only mount or file, full disk) is read and played on without saving. Main thread only.
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -16,7 +17,9 @@ namespace shardshot {
 class PrefsStore {
  public:
   /// Opens the store at path, creating it when missing; a damaged file is moved aside
-  /// (renamed, never deleted) and a fresh store started. ":memory:" keeps nothing on disk.
+  /// (renamed, never deleted) and a fresh store started with every key that could still be
+  /// read from it. A file that cannot be written is opened read-only. ":memory:" keeps
+  /// nothing on disk.
   explicit PrefsStore(std::filesystem::path path);
   /// Flushes; changes that still cannot be written are reported in the log.
   ~PrefsStore();
@@ -53,6 +56,10 @@ class PrefsStore {
 
   /// True while some change has not reached the disk.
   bool HasUnsavedChanges() const { return _cleared || !_dirty.empty(); }
+  /// True when the file could be read but not written: changes stay in memory this run.
+  bool ReadOnly() const { return _readOnly; }
+  /// True when everything this run changed is on disk and later changes will be too.
+  bool ProgressSaved() const { return !_readOnly && !HasUnsavedChanges(); }
   /// The database file this store saves to.
   const std::filesystem::path& Path() const { return _path; }
 
@@ -70,15 +77,15 @@ class PrefsStore {
   T Get(std::string_view key, T fallback) const;
   void Set(std::string_view key, Value value);
   bool Open();
-  bool MoveAside(const std::string& reason);
+  bool MoveAside(const std::string& reason, std::size_t salvaged);
   void ReportFailure(std::string text);
 
   std::filesystem::path _path;
-  bool _inMemory = false;
   std::unique_ptr<Disk> _disk;
   KeyMap _values;
   KeySet _dirty;           // keys whose value (or absence) is not on disk yet
   bool _cleared = false;   // DeleteAll since the last successful commit
+  bool _readOnly = false;  // read but never written this run
   std::string _lastFault;  // the failure already logged, so a failing disk logs once
 };
 

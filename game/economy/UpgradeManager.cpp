@@ -3,7 +3,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <set>
 #include <stdexcept>
+#include <utility>
 
 #include "engine/core/Log.h"
 #include "game/economy/MoneyManager.h"
@@ -47,7 +49,17 @@ float Coefficient(int level, float step) {
 }  // namespace
 
 int UpgradeManager::GetUpgradeLevel(UpgradeType type, std::string_view gunName) {
-  return GamePrefs().GetInt(TrackKey(type, gunName), 0);
+  const std::string key = TrackKey(type, gunName);
+  const int stored = GamePrefs().GetInt(key, 0);
+  const int highest = MaxLevel(type) - 1;  // the last level a purchase can reach
+  if (stored >= 0 && stored <= highest) return stored;
+  // An edited or foreign store: play within the track and leave the saved value as it is.
+  static std::set<std::pair<std::string, int>> reported;
+  const int level = std::clamp(stored, 0, highest);
+  if (reported.emplace(key, stored).second)
+    Log::Error("Saved progress: \"{}\" is {}, outside the upgrade levels 0 to {}; playing level {}", key, stored,
+               highest, level);
+  return level;
 }
 
 int UpgradeManager::GetUpgradeCost(UpgradeType type, std::string_view gunName) {
@@ -70,9 +82,8 @@ bool UpgradeManager::MayUpgrade(UpgradeType type, bool& maxLevel, std::string_vi
 }
 
 void UpgradeManager::Upgrade(UpgradeType type, std::string_view gunName) {
-  std::string key = TrackKey(type, gunName);
-  PrefsStore& prefs = GamePrefs();
-  prefs.SetInt(key, prefs.GetInt(key, 0) + 1);
+  // From the level the player was shown, so a purchase never builds on an out-of-range value.
+  GamePrefs().SetInt(TrackKey(type, gunName), GetUpgradeLevel(type, gunName) + 1);
 }
 
 int UpgradeManager::GetDamage(std::string_view gunName) {

@@ -55,7 +55,10 @@ void GunSystem::Inject(Injector& in) {
   in(_endGameFilter);
 }
 
+GunSystem::~GunSystem() { GunManager::SetGunCount(0); }
+
 void GunSystem::Init() {
+  GunManager::SetGunCount(static_cast<int>(_shootData->guns.size()));
   if (!_resolveShot) _resolveShot = [this](const ShotHit& shot) { ShotResolution::Resolve(*this, shot); };
   _emitterUc->spawnGun.AddListener(_emitterUc->Life(), [this] { SpawnGun(false); });
   _emitterUc->spawnGunAndStart.AddListener(_emitterUc->Life(), [this] { SpawnGunAndStart(); });

@@ -24,6 +24,8 @@ class GunSystem : public System {
   static constexpr float AimDistance = 20;
   static constexpr float BulletTravelSpeed = 13;  // units per second a travelling hit takes
 
+  /// The gun list leaves with the level.
+  ~GunSystem() override;
   void Inject(Injector& in) override;
   void Init() override;
   void Run() override;

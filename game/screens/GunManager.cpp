@@ -1,5 +1,6 @@
 #include "game/screens/GunManager.h"
 
+#include "engine/core/Log.h"
 #include "game/level/GamePrefs.h"
 
 namespace shardshot {
@@ -7,7 +8,16 @@ namespace shardshot {
 int GunManager::GetGunIndex() {
   PrefsStore& prefs = GamePrefs();
   int rewarded = prefs.GetInt(RewardedGunKey, 0);
-  _lastGunIndex = rewarded != 0 ? rewarded : prefs.GetInt(GunKey, 0);
+  int index = rewarded != 0 ? rewarded : prefs.GetInt(GunKey, 0);
+  if (_gunCount > 0 && (index < 0 || index >= _gunCount)) {
+    if (index != _reportedIndex)
+      Log::Error("Saved progress: the gun index is {} (\"{}\" {}, \"{}\" {}), but there are {} guns; using the "
+                 "first gun",
+                 index, RewardedGunKey, rewarded, GunKey, prefs.GetInt(GunKey, 0), _gunCount);
+    _reportedIndex = index;
+    index = 0;
+  }
+  _lastGunIndex = index;
   return _lastGunIndex;
 }
 

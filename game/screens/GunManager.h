@@ -17,11 +17,17 @@ class GunManager {
   GunManager() = delete;
 
   /// The chosen gun when there is one, else the saved gun; remembered for GetLastGunIndex.
+  /// A saved index that names no gun is reported and read as the first gun, and kept as saved.
   static int GetGunIndex();
   /// The record of the gun the next spawn equips, entry GetGunIndex() of `shootData.guns`; the
   /// default gun when that index is no entry; null when the list is empty. The pre-game shop
   /// sells this gun's upgrades.
   static const ShootData::GunStruct* GetComingGun(const ShootData& shootData);
+  /// How many guns the level's shoot data holds (0 until a level says).
+  static void SetGunCount(int count) {
+    _gunCount = count;
+    _reportedIndex = 0;
+  }
   /// Chooses the gun for the next spawn (0 clears the choice).
   static void SetRewardedGun(int index);
   /// Clears the choice; the gun system calls it right after spawning the gun.
@@ -31,6 +37,8 @@ class GunManager {
 
  private:
   static inline int _lastGunIndex = 0;
+  static inline int _gunCount = 0;
+  static inline int _reportedIndex = 0;  // the bad index reported last, so each is said once
 };
 
 }  // namespace shardshot

@@ -9,6 +9,7 @@
 #include "app/RunReport.h"
 #include "engine/core/ContentLocation.h"
 #include "engine/core/Log.h"
+#include "engine/core/PrefsStore.h"
 #include "engine/core/Resources.h"
 
 namespace fs = std::filesystem;
@@ -96,4 +97,30 @@ TEST_F(BotSettings, FaultsNameTheFileAndThePlace) {
   auto errors = ErrorsOf(log);
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find("missing.json: cannot be read"), std::string::npos) << errors[0];
+}
+
+TEST(RunReport, SaysWhenTheRunsProgressCouldNotBeSaved) {
+  const fs::path dir = fs::path(SHARDSHOT_BINARY_DIR) / "run-report-test";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  struct Case {
+    const char* name;
+    fs::path store;
+    bool saved;
+  } cases[] = {
+      {"store that saves", dir / "prefs.db", true},
+      {"store in a folder that is not there", dir / "not mounted" / "prefs.db", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogCapture quiet;
+    PrefsStore prefs(c.store);
+    prefs.SetInt("Level", 3);
+    prefs.Flush();
+    const nlohmann::json report = RunReport().ToJson(prefs, nullptr, 10, 0.5);
+    EXPECT_EQ(report["progressSaved"], c.saved);
+    const std::string summary = RunReport::Summary(report);
+    EXPECT_EQ(summary.find("progress not saved") != std::string::npos, !c.saved) << summary;
+  }
+  fs::remove_all(dir);
 }

@@ -1,20 +1,28 @@
 #include "engine/core/PrefsStore.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -253,20 +261,38 @@ TEST_F(PrefsStoreTest, KilledGameKeepsEveryCommittedFrame) {
   EXPECT_FALSE(store.HasKey(fmt::format("Value{}", last + 1))) << "a frame was written only in part";
 }
 
-TEST_F(PrefsStoreTest, DamagedFileIsMovedAsideAndAFreshStoreStarts) {
-  const auto truncated = [&] {
-    {
-      PrefsStore store(Db());
-      for (int i = 0; i < 300; ++i) store.SetString(fmt::format("Key{}", i), std::string(200, 'a' + i % 26));
-    }
-    fs::resize_file(Db(), fs::file_size(Db()) / 2);
+// Saved keys whose rows lie on pages of their own: "Key000" ... with values that name them.
+constexpr int kSpreadKeys = 300;
+std::string SpreadKey(int i) { return fmt::format("Key{:03}", i); }
+std::string SpreadValue(int i) { return fmt::format("value {:03} {}", i, std::string(200, 'a' + i % 26)); }
+// A row as SQLite lays it out on its page: the key, the kind and the value side by side.
+std::string SpreadRow(int i) { return SpreadKey(i) + "string" + SpreadValue(i); }
+
+TEST_F(PrefsStoreTest, DamagedFileIsMovedAsideWithEveryKeyStillReadable) {
+  const auto spread = [&] {
+    PrefsStore store(Db());
+    for (int i = 0; i < kSpreadKeys; ++i) store.SetString(SpreadKey(i), SpreadValue(i));
+  };
+  // The number and size of the database's pages.
+  const auto pages = [&] {
+    Observer reader(Db());
+    return std::pair{reader.Number("PRAGMA page_count"), reader.Number("PRAGMA page_size")};
+  };
+  // Overwrites the page holding row i with bytes that are no page at all.
+  const auto ruinPageOf = [&](int i) {
+    const auto [count, pageSize] = pages();
+    std::string bytes = ReadBytes(Db());
+    const std::size_t at = bytes.find(SpreadRow(i));
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t page = at / pageSize;
+    ASSERT_GT(page, 0u);
+    ASSERT_LT(page + 1, static_cast<std::size_t>(count)) << "the page must lie in the middle";
+    bytes.replace(page * pageSize, pageSize, std::string(pageSize, '\x5a'));
+    WriteBytes(Db(), bytes);
   };
   // Table pages intact, so every row still reads; only the check finds the broken index.
   const auto brokenIndex = [&] {
-    {
-      PrefsStore store(Db());
-      for (int i = 0; i < 5; ++i) store.SetInt(fmt::format("Key{}", i), i);
-    }
+    spread();
     int page = 0, pageSize = 0;
     {
       Observer reader(Db());
@@ -283,18 +309,42 @@ TEST_F(PrefsStoreTest, DamagedFileIsMovedAsideAndAFreshStoreStarts) {
     other.Exec("CREATE TABLE prefs (name TEXT, amount INTEGER)");
     other.Exec("PRAGMA journal_mode=WAL");
     other.KeepJournalOnClose();
-    other.Exec("INSERT INTO prefs VALUES ('Money', 5)");  // only in the journal
+    other.Exec("INSERT INTO prefs VALUES ('Key000', 5)");  // only in the journal
   };
   struct Case {
     const char* name;
     std::function<void()> make;  // leaves the damaged file at Db()
     const char* reason;
+    // Whether the rows still in the file can be found at all: not when the header or the
+    // table's shape is lost.
+    bool rowsReachable;
   };
   const Case cases[] = {
-      {"garbage", [&] { WriteBytes(Db(), std::string(5000, '\x5a') + "not a database"); }, "file is not a database"},
-      {"truncated", truncated, "database disk image is malformed"},
-      {"broken index", brokenIndex, "integrity check failed"},
-      {"foreign table with its journal", foreignTable, "table prefs has columns (name, amount)"},
+      {"garbage", [&] { WriteBytes(Db(), std::string(5000, '\x5a') + "not a database"); }, "file is not a database",
+       false},
+      {"garbage header",
+       [&] {
+         spread();
+         std::string bytes = ReadBytes(Db());
+         bytes.replace(0, 100, std::string(100, '\x5a'));
+         WriteBytes(Db(), bytes);
+       },
+       "file is not a database", false},
+      {"truncated",
+       [&] {
+         spread();
+         const auto [count, pageSize] = pages();
+         fs::resize_file(Db(), static_cast<std::uintmax_t>(count / 2) * pageSize);  // file systems lose whole blocks
+       },
+       "database disk image is malformed", true},
+      {"corrupted page in the middle",
+       [&] {
+         spread();
+         ruinPageOf(kSpreadKeys / 2);
+       },
+       "database disk image is malformed", true},
+      {"broken index", brokenIndex, "integrity check failed", true},
+      {"foreign table with its journal", foreignTable, "table prefs has columns (name, amount)", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -304,6 +354,14 @@ TEST_F(PrefsStoreTest, DamagedFileIsMovedAsideAndAFreshStoreStarts) {
     const std::string bytes = ReadBytes(Db());
     const std::string journal = ReadBytes(Db().string() + "-wal");
     ASSERT_FALSE(bytes.empty());
+    // What can be saved is exactly the rows the damage left in the file.
+    std::vector<int> survivors;
+    for (int i = 0; i < kSpreadKeys && c.rowsReachable; ++i)
+      if (bytes.find(SpreadRow(i)) != std::string::npos) survivors.push_back(i);
+    if (c.rowsReachable && std::string(c.name) != "broken index") {
+      EXPECT_GT(survivors.size(), 0u);
+      EXPECT_LT(survivors.size(), static_cast<std::size_t>(kSpreadKeys)) << "the damage must cost some rows";
+    }
 
     {
       LogCapture log;
@@ -319,17 +377,38 @@ TEST_F(PrefsStoreTest, DamagedFileIsMovedAsideAndAFreshStoreStarts) {
         EXPECT_NE(line.text.find(Db().string() + " "), std::string::npos) << line.text;
         EXPECT_NE(line.text.find(copies[0].string()), std::string::npos) << line.text;
         EXPECT_NE(line.text.find(c.reason), std::string::npos) << line.text;
+        EXPECT_NE(line.text.find(fmt::format("the {} key(s) that could still be read", survivors.size())),
+                  std::string::npos)
+            << line.text;
       }
-      EXPECT_FALSE(store.HasKey("Money"));
-      EXPECT_FALSE(store.HasKey("Key0"));
+      std::size_t kept = 0;
+      for (int i = 0; i < kSpreadKeys; ++i) kept += store.HasKey(SpreadKey(i));
+      EXPECT_EQ(kept, survivors.size());
+      EXPECT_FALSE(store.HasUnsavedChanges()) << "the saved keys are written into the fresh store at once";
       store.SetInt("Level", 2);
     }
     LogCapture log;
     PrefsStore store(Db());
     EXPECT_EQ(store.GetInt("Level"), 2);
+    for (int i : survivors) EXPECT_EQ(store.GetString(SpreadKey(i)), SpreadValue(i)) << SpreadKey(i);
     EXPECT_EQ(log.Lines().size(), 0u);
     EXPECT_EQ(DamagedCopies().size(), 1u);
   }
+}
+
+TEST_F(PrefsStoreTest, EmptyFileIsReportedAndUsedAsAFreshStore) {
+  WriteBytes(Db(), "");
+  {
+    LogCapture log;
+    PrefsStore store(Db());
+    EXPECT_EQ(log.Count(fmt::format("{} is an empty file", Db().string())), 1);
+    EXPECT_TRUE(DamagedCopies().empty()) << "nothing in it to keep";
+    store.SetInt("Level", 3);
+  }
+  LogCapture log;
+  PrefsStore store(Db());
+  EXPECT_EQ(store.GetInt("Level"), 3);
+  EXPECT_EQ(log.Lines().size(), 0u);
 }
 
 TEST_F(PrefsStoreTest, DamagedNamesNeverCollide) {
@@ -453,6 +532,216 @@ TEST_F(PrefsStoreTest, UnopenableFileIsRetriedAtTheNextCommit) {
   EXPECT_EQ(store.GetInt("Money"), 9);
   EXPECT_EQ(store.GetInt("Level"), 5);
   EXPECT_FALSE(store.HasKey("Bomb"));
+}
+
+// Runs body in a child process with mount points of its own, so a fault made there (a
+// read-only mount, a small full disk, another user) ends with it. The child answers with what
+// went wrong, "skip: <why>" when the fault cannot be made here, or nothing.
+std::string InChildProcess(const std::function<std::string()>& body) {
+  int answer[2];
+  if (pipe(answer) != 0) return "no pipe";
+  const pid_t child = fork();
+  if (child < 0) return "no fork";
+  if (child == 0) {
+    close(answer[0]);
+    std::string text;
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+      text = fmt::format("skip: no mount namespace ({})", std::strerror(errno));
+    else
+      text = body();
+    const ssize_t written = write(answer[1], text.data(), text.size());
+    _exit(written == static_cast<ssize_t>(text.size()) ? 0 : 1);
+  }
+  close(answer[1]);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = read(answer[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+  close(answer[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) text += fmt::format("child ended with status {}", status);
+  return text;
+}
+
+// Acting as another user makes permissions bind even when the tests run as root.
+constexpr uid_t kOtherUser = 65534;
+
+std::string AsOtherUser() {
+  if (geteuid() != 0 || seteuid(kOtherUser) == 0) return {};
+  return fmt::format("skip: cannot act as another user ({})", std::strerror(errno));
+}
+
+void AsMyself() {
+  if (geteuid() == kOtherUser && seteuid(0) != 0) std::abort();
+}
+
+// Fills the file system holding folder until it refuses another byte.
+std::string FillDisk(const fs::path& folder) {
+  const int fd = open((folder / "filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) return fmt::format("cannot create the filler: {}", std::strerror(errno));
+  const std::string block(4096, 'f');
+  while (write(fd, block.data(), block.size()) > 0) {
+  }
+  const int error = errno;
+  close(fd);
+  return error == ENOSPC ? "" : fmt::format("filling stopped with {}", std::strerror(error));
+}
+
+TEST_F(PrefsStoreTest, StoreThatCannotBeWrittenIsReadPlayedOnAndKeptIntact) {
+  const fs::path folder = _dir / "store";
+  const fs::path path = folder / "prefs.db";
+  const auto none = [](const fs::path&) { return std::string(); };
+  struct Case {
+    const char* name;
+    std::function<std::string(const fs::path&)> prepare;  // before any progress is saved
+    std::function<std::string(const fs::path&)> apply;    // the fault; an answer says why it cannot be made
+    std::function<void(const fs::path&)> lift;
+    bool faultDuringPlay;  // the store is open before the fault comes
+    const char* reason;    // what the log must name as the cause
+  };
+  const Case cases[] = {
+      {"read-only mount", none,
+       [](const fs::path& f) -> std::string {
+         if (mount(f.c_str(), f.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+             mount(nullptr, f.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+           return fmt::format("skip: no read-only bind mount ({})", std::strerror(errno));
+         return {};
+       },
+       [](const fs::path& f) { umount(f.c_str()); }, false, "is mounted read-only"},
+      {"read-only file", none,
+       [&](const fs::path& f) {
+         fs::permissions(f, fs::perms::all);
+         fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+         return AsOtherUser();
+       },
+       [&](const fs::path&) {
+         AsMyself();
+         fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+       },
+       false, "no permission to write"},
+      {"read-only folder", none,
+       [&](const fs::path& f) {
+         fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                   fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
+         fs::permissions(f, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+         return AsOtherUser();
+       },
+       [](const fs::path& f) {
+         AsMyself();
+         fs::permissions(f, fs::perms::owner_all);
+       },
+       false, "no permission to create files in"},
+      {"full disk at start",
+       [](const fs::path& f) -> std::string {
+         if (mount("shardshot-test", f.c_str(), "tmpfs", 0, "size=1m") != 0)
+           return fmt::format("skip: no small disk to fill ({})", std::strerror(errno));
+         return {};
+       },
+       FillDisk, [](const fs::path& f) { fs::remove(f / "filler"); }, false, "is full"},
+      {"disk fills during play",
+       [](const fs::path& f) -> std::string {
+         if (mount("shardshot-test", f.c_str(), "tmpfs", 0, "size=1m") != 0)
+           return fmt::format("skip: no small disk to fill ({})", std::strerror(errno));
+         return {};
+       },
+       FillDisk, [](const fs::path& f) { fs::remove(f / "filler"); }, true, "is full"},
+  };
+  std::vector<std::string> skipped;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const std::string answer = InChildProcess([&]() -> std::string {
+      std::string wrong;
+      const auto check = [&](bool ok, std::string_view what) {
+        if (!ok) wrong += fmt::format("{}\n", what);
+      };
+      if (std::string why = c.prepare(folder); !why.empty()) return why;
+      {
+        PrefsStore store(path);
+        store.SetInt("Level", 4);
+        store.SetInt("FakeLevel", 7);
+        store.SetString("LastSession", "yesterday");
+      }
+      std::optional<PrefsStore> open;
+      if (c.faultDuringPlay) open.emplace(path);
+      if (std::string why = c.apply(folder); !why.empty()) return why;
+      {
+        LogCapture log;
+        if (!open) open.emplace(path);
+        PrefsStore& store = *open;
+        check(store.GetInt("Level") == 4 && store.GetInt("FakeLevel") == 7, "the progress on disk must be read");
+        store.SetInt("Level", 5);
+        store.SetString("Replay", std::string(300000, 'r'));  // more than fits on a full disk
+        check(!store.Commit() && !store.Commit(), "a commit that cannot reach the disk must fail");
+        check(store.GetInt("Level") == 5, "play goes on with the changed values");
+        check(!store.ProgressSaved(), "the store must say progress is not saved");
+        int told = 0;
+        for (const auto& line : log.Lines()) {
+          check(line.text.find("No such file or directory") == std::string::npos, "misleading reason: " + line.text);
+          if (line.text.find(path.string()) == std::string::npos) continue;
+          ++told;
+          check(line.level >= LogLevel::Warning, "said as a warning: " + line.text);
+          check(line.text.find(c.reason) != std::string::npos, "the real reason must be named: " + line.text);
+          check(line.text.find("progress will not be saved") != std::string::npos,
+                "the player must learn progress is not saved: " + line.text);
+        }
+        check(told == 1, fmt::format("said once, not {} times", told));
+        open.reset();
+      }
+      c.lift(folder);
+      LogCapture log;
+      PrefsStore store(path);
+      check(store.GetInt("Level") == 4 && store.GetInt("FakeLevel") == 7 &&
+                store.GetString("LastSession") == "yesterday",
+            "the old progress must be intact once the fault is gone");
+      check(log.Lines().empty(), "the store must open cleanly again");
+      store.SetInt("Level", 5);
+      check(store.Commit() && store.ProgressSaved(), "the store must save again");
+      return wrong;
+    });
+    if (answer.starts_with("skip: ")) {
+      skipped.push_back(fmt::format("{}: {}", c.name, answer.substr(6)));
+      continue;
+    }
+    EXPECT_EQ(answer, "");
+  }
+  if (!skipped.empty()) GTEST_SKIP() << fmt::format("{}", fmt::join(skipped, "; "));
+}
+
+TEST_F(PrefsStoreTest, DamagedStoreOnAReadOnlyMountIsPlayedFromWhatCanBeReadAndLeftAsFound) {
+  const fs::path folder = _dir / "store";
+  const fs::path path = folder / "prefs.db";
+  fs::create_directories(folder);
+  {
+    PrefsStore store(path);
+    for (int i = 0; i < kSpreadKeys; ++i) store.SetString(SpreadKey(i), SpreadValue(i));
+  }
+  std::string bytes = ReadBytes(path);
+  const std::size_t pageSize = 4096;
+  const std::size_t page = bytes.find(SpreadRow(kSpreadKeys / 2)) / pageSize;
+  bytes.replace(page * pageSize, pageSize, std::string(pageSize, '\x5a'));
+  WriteBytes(path, bytes);
+  const std::string answer = InChildProcess([&]() -> std::string {
+    if (mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+        mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+      return fmt::format("skip: no read-only bind mount ({})", std::strerror(errno));
+    std::string wrong;
+    LogCapture log;
+    PrefsStore store(path);
+    if (!store.ReadOnly()) wrong += "the store must be read-only\n";
+    if (store.GetString(SpreadKey(0)) != SpreadValue(0) || store.HasKey(SpreadKey(kSpreadKeys / 2)))
+      wrong += "the readable keys, and only those, must be played on\n";
+    if (log.Count("could not be moved") != 1) wrong += "the player must learn the file stays as it is\n";
+    store.SetInt("Level", 2);
+    if (store.Commit()) wrong += "nothing may be written\n";
+    return wrong;
+  });
+  if (answer.starts_with("skip: ")) GTEST_SKIP() << answer.substr(6);
+  EXPECT_EQ(answer, "");
+  EXPECT_EQ(ReadBytes(path), bytes);
+  EXPECT_TRUE(DamagedCopies().empty());
 }
 
 TEST_F(PrefsStoreTest, NanIsRefused) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <limits>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -256,3 +257,24 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+TEST_F(UpgradeTest, OutOfRangeSavedLevelsArePlayedWithinTheTrackAndKept) {
+  const struct {
+    int stored;
+    int level;
+  } cases[] = {{999, 19}, {20, 19}, {-1, 0}, {-7, 0}, {std::numeric_limits<int>::min(), 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    LogCapture log;
+    SetLevel("Pistol_Damage", c.stored);
+    EXPECT_EQ(UpgradeManager::GetUpgradeLevel(UpgradeType::Damage, kGun), c.level);
+    EXPECT_EQ(UpgradeManager::GetDamage(kGun), 30 + 5 * c.level);
+    EXPECT_EQ(UpgradeManager::GetUpgradeLevel(UpgradeType::Damage, kGun), c.level);
+    EXPECT_EQ(log.Count(fmt::format("\"Pistol_Damage\" is {}, outside the upgrade levels 0 to 19", c.stored)), 1)
+        << "said once";
+    EXPECT_EQ(prefs.GetInt("Pistol_Damage"), c.stored) << "the saved value is not overwritten by reading it";
+  }
+  SetLevel("Pistol_Reload", -7);
+  UpgradeManager::Upgrade(UpgradeType::Reload, kGun);
+  EXPECT_EQ(prefs.GetInt("Pistol_Reload"), 1) << "a purchase builds on the level the player was shown";
+}

@@ -250,3 +250,19 @@ TEST_F(Gun, AnotherChosenGunIsInHandAtOnceAndTheStartButtonIgnoresTouches) {
 }
 
 }  // namespace
+
+// A saved gun index that names no gun (edited or older store): the first gun, the value kept.
+class SavedGun : public Gun, public testing::WithParamInterface<int> {};
+
+TEST_P(SavedGun, OutsideTheGunsSpawnsTheFirstGunAndKeepsTheSavedValue) {
+  prefs.SetInt("Gun", GetParam());
+  StartWith(0);  // nothing lent, so the saved gun is spawned
+  Emitter().spawnGun.Invoke();
+  Step();
+  EXPECT_EQ(engine->FindObjectsOfType<GunUc>().size(), 1u);
+  EXPECT_EQ(Emitter()._gunName, "Single");
+  EXPECT_EQ(log.Count(fmt::format("the gun index is {}", GetParam())), 1);
+  EXPECT_EQ(prefs.GetInt("Gun"), GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Indices, SavedGun, testing::Values(-4, 6, 999));  // the test content has 6 guns
