@@ -40,36 +40,64 @@ void CheckRecord(Resources& res, const std::string& name, ContentErrors& errors)
   if constexpr (requires { record->CheckContent(errors, std::string()); }) record->CheckContent(errors, res.FileName(name));
 }
 
+// The folders of object trees: loading one validates every component, reference and rule.
+constexpr const char* kTemplateFolders[] = {"scenes",  "ui",      "guns",         "bullets", "effects",
+                                             "props",   "scenery", "environments", "enemies", "locations"};
+
+// The data records, each read with its own rules.
+const std::pair<const char*, void (*)(Resources&, const std::string&, ContentErrors&)> kRecords[] = {
+    {"data/Shoot", &CheckRecord<ShootData>},
+    {"data/EnemyList", &CheckRecord<EnemyListData>},
+    {"data/EndGame", &CheckRecord<EndGameData>},
+    {"data/Achievements", &CheckRecord<AchievementData>}};
+
+bool InFolder(const std::string& name, std::string_view folder) {
+  return name.size() > folder.size() && name.compare(0, folder.size(), folder) == 0 && name[folder.size()] == '/';
+}
+
 }  // namespace
+
+bool CheckContentFile(Resources& res, const std::string& name, ContentErrors& rules) {
+  for (const char* folder : kTemplateFolders)
+    if (InFolder(name, folder)) {
+      res.LoadTemplate(name);
+      return true;
+    }
+  for (const auto& [record, check] : kRecords)
+    if (name == record) {
+      check(res, name, rules);
+      return true;
+    }
+  if (InFolder(name, "skies")) {
+    res.LoadData<RenderSettings>(name);
+  } else if (InFolder(name, "anim/controllers")) {
+    AnimLibrary::Controller(name.substr(std::string("anim/controllers/").size()));
+  } else if (InFolder(name, "anim/clips")) {
+    AnimLibrary::Clip(name.substr(std::string("anim/clips/").size()));
+  } else if (InFolder(name, "settings")) {
+    ContentErrors parse;
+    res.ReadJson(name, parse);
+    res.Report(parse);
+  } else {
+    return false;
+  }
+  return true;
+}
 
 ContentCheckResult CheckAllContent(Resources& res) {
   ContentCheckResult result;
   const fs::path& root = res.ContentDir();
   size_t before = res.Faults().Size();
   ContentErrors rules;
-
-  // Object trees: loading validates every component, reference and authoring rule.
-  for (const char* folder : {"scenes", "ui", "guns", "bullets", "effects", "props", "scenery", "environments",
-                             "enemies", "locations"})
-    for (const auto& name : NamesIn(root, folder)) {
-      res.LoadTemplate(name);
-      ++result.files;
-    }
-
-  // Data records, each read with its own rules.
-  const std::pair<const char*, void (*)(Resources&, const std::string&, ContentErrors&)> records[] = {
-      {"data/Shoot", &CheckRecord<ShootData>},
-      {"data/EnemyList", &CheckRecord<EnemyListData>},
-      {"data/EndGame", &CheckRecord<EndGameData>},
-      {"data/Achievements", &CheckRecord<AchievementData>}};
-  for (const auto& [name, check] : records) {
-    check(res, name, rules);
+  auto check = [&](const std::string& name) {
+    CheckContentFile(res, name, rules);
     ++result.files;
-  }
-  for (const auto& name : NamesIn(root, "skies")) {
-    res.LoadData<RenderSettings>(name);
-    ++result.files;
-  }
+  };
+
+  for (const char* folder : kTemplateFolders)
+    for (const auto& name : NamesIn(root, folder)) check(name);
+  for (const auto& record : kRecords) check(record.first);
+  for (const auto& name : NamesIn(root, "skies")) check(name);
   if (auto catalogue = res.LoadData<EnemyListData>("data/EnemyList"))
     for (size_t i = 0; i < catalogue->enemyList.size(); ++i) {
       const auto& entry = catalogue->enemyList[i];
@@ -90,22 +118,9 @@ ContentCheckResult CheckAllContent(Resources& res) {
       needs(shoot->guns[i].bulletTemplate, at + ".bulletTemplate");
     }
   }
-
-  // Animation: every controller and clip.
-  for (const auto& name : NamesIn(root, "anim/controllers")) {
-    AnimLibrary::Controller(name.substr(std::string("anim/controllers/").size()));
-    ++result.files;
-  }
-  for (const auto& name : NamesIn(root, "anim/clips")) {
-    AnimLibrary::Clip(name.substr(std::string("anim/clips/").size()));
-    ++result.files;
-  }
-  for (const auto& name : NamesIn(root, "settings")) {
-    ContentErrors parse;
-    res.ReadJson(name, parse);
-    res.Report(parse);
-    ++result.files;
-  }
+  for (const auto& name : NamesIn(root, "anim/controllers")) check(name);
+  for (const auto& name : NamesIn(root, "anim/clips")) check(name);
+  for (const auto& name : NamesIn(root, "settings")) check(name);
 
   res.Report(rules);
   const auto& all = res.Faults().Messages();

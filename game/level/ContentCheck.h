@@ -7,6 +7,7 @@
 
 namespace shardshot {
 
+class ContentErrors;
 class Resources;
 
 struct ContentCheckResult {
@@ -17,5 +18,11 @@ struct ContentCheckResult {
 
 /// Checks every content file of `resources`' folder; faults are also logged.
 ContentCheckResult CheckAllContent(Resources& resources);
+
+/// Checks the one content file `name` ("guns/Gun0", "data/Shoot", "anim/clips/enemy/Walk",
+/// "settings/ads") the way CheckAllContent does. Faults of the file itself are logged and kept
+/// in `resources`; faults of the rules a record keeps go to `rules`. False when CheckAllContent
+/// checks no file of that name.
+bool CheckContentFile(Resources& resources, const std::string& name, ContentErrors& rules);
 
 }  // namespace shardshot
