@@ -26,7 +26,7 @@ std::string Cut(std::string_view text, size_t limit) {
   return std::string(text.substr(0, end)) + "...";
 }
 
-// Each piece of `text` between separators cut to kValueLimit; a closing quote stays.
+// Each piece of `text` between separators cut to kValueLimit; its quotes stay.
 std::string CutPieces(std::string_view text, bool (*separator)(char)) {
   std::string out;
   size_t start = 0;
@@ -34,14 +34,12 @@ std::string CutPieces(std::string_view text, bool (*separator)(char)) {
     size_t end = start;
     while (end < text.size() && !separator(text[end])) ++end;
     std::string_view piece = text.substr(start, end - start);
-    if (piece.size() > kValueLimit) {
-      const char last = piece.back();
-      const bool quoted = last == '\'' || last == '"';
-      out += Cut(piece.substr(0, piece.size() - quoted), kValueLimit);
-      if (quoted) out += last;
-    } else {
-      out += piece;
-    }
+    auto isQuote = [](char c) { return c == '\'' || c == '"'; };
+    const size_t open = !piece.empty() && isQuote(piece.front());
+    const size_t close = piece.size() > open && isQuote(piece.back());
+    out += piece.substr(0, open);
+    out += Cut(piece.substr(open, piece.size() - open - close), kValueLimit);
+    out += piece.substr(piece.size() - close);
     if (end < text.size()) out += text[end];
     start = end + 1;
   }
