@@ -117,11 +117,16 @@ TEST_F(ContentLimits, NestingDeeperThanTheLimitIsRefusedWithItsPlace) {
 }
 
 TEST_F(ContentLimits, DeepFilesAreReadSafelyOnASmallStack) {
-  // A template 64 deep (children in children) loads whole; one 10,000 deep is refused.
-  std::string tree = "{}";
-  for (int i = 0; i < 31; ++i) tree = "{\"children\": [" + tree + "]}";
-  Write("props/Tall", tree);
-  Write("props/Deep", "{\"children\": " + Nested(10000) + "}");
+  // Reading a tree recurses (children in children, an unknown builder quoted in its message).
+  // A template 63 deep loads whole; 10,000 deep is refused before any of that starts.
+  auto tree = [](int levels) {
+    std::string t = "{}";
+    for (int i = 0; i < levels; ++i) t = "{\"children\": [" + t + "]}";
+    return t;
+  };
+  Write("props/Tall", tree(31));
+  Write("props/DeepTree", tree(5000));
+  Write("props/DeepBuilder", "{\"builder\": " + Nested(10000) + "}");
   Write("data/Deep", "{\"grid\": " + Nested(10000, "1") + "}");
   Write("data/Grid", "{\"grid\": [[1, 2], [3]]}");
   LogCapture log;
@@ -129,15 +134,18 @@ TEST_F(ContentLimits, DeepFilesAreReadSafelyOnASmallStack) {
   OnSmallStack([&] {
     Resources resources(dir);
     EXPECT_NE(resources.LoadTemplate("props/Tall"), nullptr);
-    EXPECT_EQ(resources.LoadTemplate("props/Deep"), nullptr);
+    EXPECT_EQ(resources.LoadTemplate("props/DeepTree"), nullptr);
+    EXPECT_EQ(resources.LoadTemplate("props/DeepBuilder"), nullptr);
     EXPECT_EQ(resources.LoadData<Record>("data/Deep"), nullptr);
     auto grid = resources.LoadData<Record>("data/Grid");
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->grid, (std::vector<std::vector<int>>{{1, 2}, {3}}));
   });
   Log::SetQuiet(false);
-  EXPECT_TRUE(log.Contains(File("props/Deep") + ": line 1, column 77: arrays and objects are nested more than 64 deep"));
-  EXPECT_TRUE(log.Contains(File("data/Deep") + ": line 1, column 73: arrays and objects are nested more than 64 deep"));
+  const std::string deep = ": arrays and objects are nested more than 64 deep";
+  EXPECT_TRUE(log.Contains(File("props/DeepTree") + ": line 1, column 449" + deep));
+  EXPECT_TRUE(log.Contains(File("props/DeepBuilder") + ": line 1, column 76" + deep));
+  EXPECT_TRUE(log.Contains(File("data/Deep") + ": line 1, column 73" + deep));
 }
 
 TEST_F(ContentLimits, LongValuesAreQuotedCutShort) {
