@@ -110,6 +110,9 @@ std::optional<nlohmann::json> Resources::ParseJson(std::string_view text, const 
   } catch (const nlohmann::json::parse_error& e) {
     errors.Add(file, Where(text, e.byte), "malformed JSON: " + std::string(e.what()));
     return std::nullopt;
+  } catch (const nlohmann::json::exception& e) {  // a number too large for a double, ...
+    errors.Add(file, "", "malformed JSON: " + std::string(e.what()));
+    return std::nullopt;
   }
 }
 

@@ -116,6 +116,12 @@ TEST_F(ContentLimits, NestingDeeperThanTheLimitIsRefusedWithItsPlace) {
   }
 }
 
+TEST_F(ContentLimits, ANumberTooLargeForADoubleIsAFault) {
+  auto faults = Faults("{\"speed\": 1E400}");
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_EQ(faults[0], File("x") + ": malformed JSON: [json.exception.out_of_range.406] number overflow parsing '1E400'");
+}
+
 TEST_F(ContentLimits, DeepFilesAreReadSafelyOnASmallStack) {
   // Reading a tree recurses (children in children, an unknown builder quoted in its message).
   // A template 63 deep loads whole; 10,000 deep is refused before any of that starts.
