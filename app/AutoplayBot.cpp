@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <limits>
 
 #include "engine/anim/AnimController.h"
@@ -79,14 +80,17 @@ std::optional<AutoplaySettings> LoadAutoplaySettings(Resources& resources, const
   std::string file = resources.FileName(kSettingsName);
   auto json = resources.ReadJson(kSettingsName, errors);
   if (json && !patchPath.empty()) {
-    std::ifstream in(patchPath);
-    nlohmann::json patch = in.is_open() ? nlohmann::json::parse(in, nullptr, false) : nlohmann::json();
+    std::ifstream in(patchPath, std::ios::binary);
+    std::string text(std::istreambuf_iterator<char>(in), {});
+    std::optional<nlohmann::json> patch;
     if (!in.is_open()) {
       errors.Add(patchPath, "", "cannot be read");
-    } else if (patch.is_discarded() || !patch.is_object()) {
+    } else if (patch = Resources::ParseJson(text, patchPath, errors); !patch) {
+      // malformed: the parser said where
+    } else if (!patch->is_object()) {
       errors.Add(patchPath, "", "is not a JSON object");
     } else {
-      json->merge_patch(patch);
+      json->merge_patch(*patch);
       file += " patched by " + patchPath;
     }
   }

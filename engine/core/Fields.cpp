@@ -13,10 +13,51 @@
 
 namespace shardshot {
 
+namespace {
+
+// What an author typed is echoed in messages only this long: a 50 MB string in a content file
+// must not become a 50 MB log line.
+constexpr size_t kValueLimit = 80;
+// Longest file name and reason kept whole; longer ones are cut.
+constexpr size_t kFileLimit = 256;
+constexpr size_t kReasonLimit = 1024;
+
+// `text` cut to at most `limit` bytes, on a UTF-8 character boundary, marked with "...".
+std::string Cut(std::string_view text, size_t limit) {
+  if (text.size() <= limit) return std::string(text);
+  size_t end = limit;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return std::string(text.substr(0, end)) + "...";
+}
+
+// Each piece of `text` between separators cut to kValueLimit; its quotes stay.
+std::string CutPieces(std::string_view text, bool (*separator)(char)) {
+  std::string out;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = start;
+    while (end < text.size() && !separator(text[end])) ++end;
+    std::string_view piece = text.substr(start, end - start);
+    auto isQuote = [](char c) { return c == '\'' || c == '"'; };
+    const size_t open = !piece.empty() && isQuote(piece.front());
+    const size_t close = piece.size() > open && isQuote(piece.back());
+    out += piece.substr(0, open);
+    out += Cut(piece.substr(open, piece.size() - open - close), kValueLimit);
+    out += piece.substr(piece.size() - close);
+    if (end < text.size()) out += text[end];
+    start = end + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
 void ContentErrors::Add(std::string file, std::string path, std::string reason) {
-  std::string m = file;
-  if (!path.empty()) m += ": " + path;
-  m += ": " + reason;
+  std::string m = Cut(file, kFileLimit);
+  // A path is keys and indexes; a key can be any text, so each is cut on its own.
+  if (!path.empty()) m += ": " + CutPieces(path, [](char c) { return c == '.'; });
+  // Values are quoted words of the reason; one with spaces in it is held by the reason's limit.
+  m += ": " + Cut(CutPieces(reason, [](char c) { return c == ' '; }), kReasonLimit);
   _messages.push_back(std::move(m));
 }
 

@@ -1,7 +1,6 @@
 #include "engine/core/Resources.h"
 
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "engine/core/ComponentRegistry.h"
@@ -13,8 +12,8 @@ namespace shardshot {
 namespace {
 Resources* g_current = nullptr;
 
-// Line and column of a byte offset, for parse messages.
-std::string Where(const std::string& text, size_t byte) {
+// Line and column of a byte offset (counted from 1), for parse messages.
+std::string Where(std::string_view text, size_t byte) {
   size_t line = 1, col = 1;
   for (size_t i = 0; i < text.size() && i + 1 < byte; ++i) {
     if (text[i] == '\n') {
@@ -25,6 +24,30 @@ std::string Where(const std::string& text, size_t byte) {
     }
   }
   return "line " + std::to_string(line) + ", column " + std::to_string(col);
+}
+
+// The byte offset (from 1) of the first bracket that opens more than `limit` nested arrays and
+// objects, or 0. Brackets inside strings do not count; malformed text is left to the parser.
+size_t TooDeepAt(std::string_view text, int limit) {
+  int depth = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;  // the escaped character cannot end the string
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return i + 1;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return 0;
 }
 
 bool SafeName(std::string_view name) {
@@ -61,18 +84,34 @@ std::optional<nlohmann::json> Resources::ReadJson(std::string_view name, Content
     errors.Add(file, "", "content names are paths inside the content folder");
     return std::nullopt;
   }
+  std::error_code ec;
   std::ifstream in(file, std::ios::binary);
-  if (!in) {
+  if (!std::filesystem::is_regular_file(file, ec) || !in) {
     errors.Add(file, "", "file not found");
     return std::nullopt;
   }
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  std::string text = buffer.str();
+  // Read in one piece: a content file can be large, and every copy of it counts.
+  const auto size = std::filesystem::file_size(file, ec);
+  std::string text(ec ? 0 : static_cast<size_t>(size), '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<size_t>(in.gcount()));
+  return ParseJson(text, file, errors);
+}
+
+std::optional<nlohmann::json> Resources::ParseJson(std::string_view text, const std::string& file,
+                                                   ContentErrors& errors) {
+  if (size_t at = TooDeepAt(text, kMaxJsonDepth)) {
+    errors.Add(file, Where(text, at),
+               "arrays and objects are nested more than " + std::to_string(kMaxJsonDepth) + " deep");
+    return std::nullopt;
+  }
   try {
     return nlohmann::json::parse(text);
   } catch (const nlohmann::json::parse_error& e) {
     errors.Add(file, Where(text, e.byte), "malformed JSON: " + std::string(e.what()));
+    return std::nullopt;
+  } catch (const nlohmann::json::exception& e) {  // a number too large for a double, ...
+    errors.Add(file, "", "malformed JSON: " + std::string(e.what()));
     return std::nullopt;
   }
 }

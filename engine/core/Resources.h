@@ -59,6 +59,13 @@ class Resources {
 
   /// Reads and parses a JSON file of the content folder; faults go to `errors`.
   std::optional<nlohmann::json> ReadJson(std::string_view name, ContentErrors& errors) const;
+  /// Deepest nesting of arrays and objects a content file may have. Everything that walks a
+  /// JSON tree recurses, and phones run loading threads on small stacks.
+  static constexpr int kMaxJsonDepth = 64;
+  /// Parses `text`, the contents of `file`: the one parser of every content file. Malformed
+  /// text and nesting deeper than kMaxJsonDepth go to `errors` with the line and column.
+  static std::optional<nlohmann::json> ParseJson(std::string_view text, const std::string& file,
+                                                 ContentErrors& errors);
   /// The file name used in messages ("content/enemies/Blue.json").
   std::string FileName(std::string_view name) const;
   /// Every fault reported so far (the --check-content listing).

@@ -30,9 +30,9 @@ class SystemGroup {
   template <typename S>
   S& Add(std::unique_ptr<S> system) {
     static_assert(std::is_base_of_v<System, S>, "a system derives from System");
-    S& added = *system;
-    AddSystem(std::move(system));
-    return added;
+    S* added = system.get();
+    AddSystem(std::move(system));  // throws on a null system before it could be dereferenced
+    return *added;
   }
   /// Registers T for removal at the end of every run.
   template <typename T>

@@ -51,38 +51,71 @@ std::map<std::string, SettingsReader>& SettingsReaders() {
   return readers;
 }
 
+// The folders of object trees: loading one validates every component, reference and rule.
+constexpr const char* kTemplateFolders[] = {"scenes",  "ui",      "guns",         "bullets", "effects",
+                                             "props",   "scenery", "environments", "enemies", "locations"};
+
+// The data records, each read with its own rules.
+const std::pair<const char*, void (*)(Resources&, const std::string&, ContentErrors&)> kRecords[] = {
+    {"data/Shoot", &CheckRecord<ShootData>},
+    {"data/EnemyList", &CheckRecord<EnemyListData>},
+    {"data/EndGame", &CheckRecord<EndGameData>},
+    {"data/Achievements", &CheckRecord<AchievementData>}};
+
+bool InFolder(const std::string& name, std::string_view folder) {
+  return name.size() > folder.size() && name.compare(0, folder.size(), folder) == 0 && name[folder.size()] == '/';
+}
+
 }  // namespace
 
 void AddSettingsReader(const std::string& name, SettingsReader reader) { SettingsReaders()[name] = std::move(reader); }
+
+bool CheckContentFile(Resources& res, const std::string& name, ContentErrors& rules) {
+  for (const char* folder : kTemplateFolders)
+    if (InFolder(name, folder)) {
+      res.LoadTemplate(name);
+      return true;
+    }
+  for (const auto& [record, check] : kRecords)
+    if (name == record) {
+      check(res, name, rules);
+      return true;
+    }
+  if (InFolder(name, "skies")) {
+    res.LoadData<RenderSettings>(name);
+  } else if (InFolder(name, "anim/controllers")) {
+    AnimLibrary::Controller(name.substr(std::string("anim/controllers/").size()));
+  } else if (InFolder(name, "anim/clips")) {
+    AnimLibrary::Clip(name.substr(std::string("anim/clips/").size()));
+  } else if (InFolder(name, "settings")) {
+    // A settings file the game reads is checked by the code that reads it, any other for its syntax.
+    if (auto reader = SettingsReaders().find(name); reader != SettingsReaders().end()) {
+      reader->second(res);
+    } else {
+      ContentErrors parse;
+      res.ReadJson(name, parse);
+      res.Report(parse);
+    }
+  } else {
+    return false;
+  }
+  return true;
+}
 
 ContentCheckResult CheckAllContent(Resources& res) {
   ContentCheckResult result;
   const fs::path& root = res.ContentDir();
   size_t before = res.Faults().Size();
   ContentErrors rules;
-
-  // Object trees: loading validates every component, reference and authoring rule.
-  for (const char* folder : {"scenes", "ui", "guns", "bullets", "effects", "props", "scenery", "environments",
-                             "enemies", "locations"})
-    for (const auto& name : NamesIn(root, folder)) {
-      res.LoadTemplate(name);
-      ++result.files;
-    }
-
-  // Data records, each read with its own rules.
-  const std::pair<const char*, void (*)(Resources&, const std::string&, ContentErrors&)> records[] = {
-      {"data/Shoot", &CheckRecord<ShootData>},
-      {"data/EnemyList", &CheckRecord<EnemyListData>},
-      {"data/EndGame", &CheckRecord<EndGameData>},
-      {"data/Achievements", &CheckRecord<AchievementData>}};
-  for (const auto& [name, check] : records) {
-    check(res, name, rules);
+  auto check = [&](const std::string& name) {
+    CheckContentFile(res, name, rules);
     ++result.files;
-  }
-  for (const auto& name : NamesIn(root, "skies")) {
-    res.LoadData<RenderSettings>(name);
-    ++result.files;
-  }
+  };
+
+  for (const char* folder : kTemplateFolders)
+    for (const auto& name : NamesIn(root, folder)) check(name);
+  for (const auto& record : kRecords) check(record.first);
+  for (const auto& name : NamesIn(root, "skies")) check(name);
   if (auto catalogue = res.LoadData<EnemyListData>("data/EnemyList"))
     for (size_t i = 0; i < catalogue->enemyList.size(); ++i) {
       const auto& entry = catalogue->enemyList[i];
@@ -103,33 +136,22 @@ ContentCheckResult CheckAllContent(Resources& res) {
       needs(shoot->guns[i].bulletTemplate, at + ".bulletTemplate");
     }
   }
-
-  // Animation: every controller and clip.
-  for (const auto& name : NamesIn(root, "anim/controllers")) {
-    AnimLibrary::Controller(name.substr(std::string("anim/controllers/").size()));
-    ++result.files;
-  }
-  for (const auto& name : NamesIn(root, "anim/clips")) {
-    AnimLibrary::Clip(name.substr(std::string("anim/clips/").size()));
-    ++result.files;
-  }
-  // Settings: each known file with the rules of the code that reads it (a missing one is a
-  // fault), any other file for its syntax.
-  for (const auto& [name, read] : SettingsReaders()) {
-    read(res);
-    ++result.files;
-  }
-  auto named = [&](const std::string& file) {  // a reader has already told of this file's faults
+  for (const auto& name : NamesIn(root, "anim/controllers")) check(name);
+  for (const auto& name : NamesIn(root, "anim/clips")) check(name);
+  // Settings: each file the game reads, with its reader's rules (a missing one is a fault), then
+  // any other file for its syntax, unless a reader has already told of its faults.
+  for (const auto& entry : SettingsReaders()) check(entry.first);
+  auto named = [&](const std::string& file) {
     const auto& all = res.Faults().Messages();
     return std::any_of(all.begin() + before, all.end(), [&](const std::string& m) { return m.rfind(file + ":", 0) == 0; });
   };
   for (const auto& name : NamesIn(root, "settings")) {
     if (SettingsReaders().count(name)) continue;
-    ++result.files;
-    if (named(res.FileName(name))) continue;
-    ContentErrors parse;
-    res.ReadJson(name, parse);
-    res.Report(parse);
+    if (named(res.FileName(name))) {
+      ++result.files;
+      continue;
+    }
+    check(name);
   }
 
   res.Report(rules);

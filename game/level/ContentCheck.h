@@ -10,6 +10,7 @@
 
 namespace shardshot {
 
+class ContentErrors;
 class Resources;
 
 struct ContentCheckResult {
@@ -28,5 +29,11 @@ void AddSettingsReader(const std::string& name, SettingsReader reader);
 
 /// Checks every content file of `resources`' folder; faults are also logged.
 ContentCheckResult CheckAllContent(Resources& resources);
+
+/// Checks the one content file `name` ("guns/Gun0", "data/Shoot", "anim/clips/enemy/Walk",
+/// "settings/ads") the way CheckAllContent does. Faults of the file itself are logged and kept
+/// in `resources`; faults of the rules a record keeps go to `rules`. False when CheckAllContent
+/// checks no file of that name.
+bool CheckContentFile(Resources& resources, const std::string& name, ContentErrors& rules);
 
 }  // namespace shardshot

@@ -75,7 +75,7 @@ TEST_F(BotSettings, FaultsNameTheFileAndThePlace) {
     const char* message;
   } cases[] = {
       {"[1, 2]", "is not a JSON object"},
-      {"{\"reach\": ", "is not a JSON object"},
+      {"{\"reach\": ", "line 1, column 11: malformed JSON"},
       {R"({"reach": "far"})", "reach"},
       {R"({"aimOfset": [0, 1]})", "aimOfset"},
   };

@@ -69,9 +69,12 @@ TEST_F(BodyColliderTest, LayerScheduleOfThirtyDamageHits) {
   EXPECT_EQ(BrokenLayers(part), (std::vector<bool>{true, true, true}));
   EXPECT_EQ(part.Object().Tag(), "Untagged");
   EXPECT_FALSE(enemy.GetDead());
+  // The step frees the part itself: look at its object through a reference taken before.
+  Ref<SceneObject> object = part.Object().GetRef();
   Step();
-  EXPECT_EQ(part.Object().GetComponent<BodyColliderUc>(), nullptr);
-  EXPECT_EQ(part.Object().GetComponent<CapsuleCollider>(), nullptr);
+  ASSERT_TRUE(object.IsAlive()) << "the bone stays; only its collider goes";
+  EXPECT_EQ(object->GetComponent<BodyColliderUc>(), nullptr);
+  EXPECT_EQ(object->GetComponent<CapsuleCollider>(), nullptr);
 }
 
 TEST_F(BodyColliderTest, ExactRemainingHealthDestroysThePart) {

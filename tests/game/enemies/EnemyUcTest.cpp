@@ -139,8 +139,8 @@ TEST_F(EnemyUcTest, ThreeShotRuleAppliesUpToLevelIndexNine) {
 TEST_F(EnemyUcTest, DestroyTwiceHasEffectOnce) {
   EnemyUc& enemy = MakeEnemy({20, 0, 40});
   BodyColliderUc& part = AddPart(enemy.GetTransform(), "Chest", 2, 50);
-  SceneObject& bind = engine->CreateObject("Bind");
-  enemy.bindObject = bind.GetRef();
+  Ref<SceneObject> bind = engine->CreateObject("Bind").GetRef();
+  enemy.bindObject = bind;
   Activate(enemy);
   int deaths = 0;
   enemy.ReceiveDamage.AddListener([&](Transform* t) { deaths += t == &enemy.GetTransform(); });
@@ -151,7 +151,7 @@ TEST_F(EnemyUcTest, DestroyTwiceHasEffectOnce) {
   EXPECT_EQ(CountObjects("Boom"), boomsBefore + 1);
   EXPECT_TRUE(part.Removed());
   Step();
-  EXPECT_TRUE(bind.IsDestroyed() || !engine->Find("Bind"));
+  EXPECT_FALSE(bind.IsAlive()) << "the bound object goes with the enemy";
   Ref<SceneObject> object = enemy.Object().GetRef();
   Step(Frames(4.5f));
   EXPECT_TRUE(object.IsAlive()) << "the body lies for 5 s";
