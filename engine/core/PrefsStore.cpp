@@ -300,7 +300,7 @@ bool PrefsStore::Disk::Rows(const char* sql, const std::function<void(sqlite3_st
 
 bool PrefsStore::Disk::CheckIntegrity(Fault& fault) {
   std::vector<std::string> answer;
-  if (!Rows("PRAGMA quick_check", [&](sqlite3_stmt* row) { answer.push_back(Text(row, 0)); }, fault)) return false;
+  if (!Rows("PRAGMA integrity_check", [&](sqlite3_stmt* row) { answer.push_back(Text(row, 0)); }, fault)) return false;
   if (answer.size() == 1 && answer[0] == "ok") return true;
   fault = {fmt::format("integrity check failed: {}", answer.empty() ? "no answer" : answer[0]), true, SQLITE_CORRUPT};
   return false;

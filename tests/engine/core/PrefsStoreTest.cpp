@@ -343,7 +343,7 @@ TEST_F(PrefsStoreTest, DamagedFileIsMovedAsideWithEveryKeyStillReadable) {
          ruinPageOf(kSpreadKeys / 2);
        },
        "database disk image is malformed", true},
-      {"broken index", brokenIndex, "integrity check failed", true},
+      {"broken index", brokenIndex, "database disk image is malformed", true},
       {"foreign table with its journal", foreignTable, "table prefs has columns (name, amount)", false},
   };
   for (const Case& c : cases) {
