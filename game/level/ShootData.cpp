@@ -29,7 +29,7 @@ void ShootData::Describe(Fields& f) {
 
 void ShootData::CheckContent(ContentErrors& errors, const std::string& file) const {
   if (guns.empty()) errors.Add(file, "guns", "no guns");
-  if (defaultGun < 0 || defaultGun >= static_cast<int>(guns.size()))
+  if (!Gun(defaultGun))
     errors.Add(file, "defaultGun", "gun index " + std::to_string(defaultGun) + " is not in the gun list");
   if (aimTemplate.Empty()) errors.Add(file, "aimTemplate", "no reticle template");
   if (buttonTemplate.Empty()) errors.Add(file, "buttonTemplate", "no start button template");

@@ -32,6 +32,10 @@ struct ShootData {
   TemplateRef buttonTemplate;
 
   void Describe(Fields& f);
+  /// Entry `index` of the gun list, or null when there is no such entry.
+  const GunStruct* Gun(int index) const {
+    return index >= 0 && index < static_cast<int>(guns.size()) ? &guns[static_cast<size_t>(index)] : nullptr;
+  }
   /// Authoring faults: no guns, a default gun outside the list, names used twice, a gun without
   /// a template, bullet or magazine, missing reticle or start button.
   void CheckContent(ContentErrors& errors, const std::string& file) const;

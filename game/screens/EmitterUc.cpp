@@ -147,9 +147,8 @@ void EmitterUc::Update() {
 
 void EmitterUc::OpenShop(const ShootData& shootData) {
   // Such upgrades were bought in this shop while the default gun was the only one it sold.
-  const auto& guns = shootData.guns;
-  if (shootData.defaultGun >= 0 && shootData.defaultGun < static_cast<int>(guns.size()))
-    UpgradeManager::MendOrphanTracks(guns[static_cast<size_t>(shootData.defaultGun)].gunName);
+  if (const ShootData::GunStruct* gun = shootData.Gun(shootData.defaultGun))
+    UpgradeManager::MendOrphanTracks(gun->gunName);
   if (const ShootData::GunStruct* gun = GunManager::GetComingGun(shootData)) SetGunName(gun->gunName);
   RefreshUpgradeButtons(false);
 }

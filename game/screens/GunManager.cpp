@@ -22,12 +22,8 @@ int GunManager::GetGunIndex() {
 }
 
 const ShootData::GunStruct* GunManager::GetComingGun(const ShootData& shootData) {
-  const auto& guns = shootData.guns;
-  const int index = GetGunIndex();
-  if (index >= 0 && index < static_cast<int>(guns.size())) return &guns[static_cast<size_t>(index)];
-  if (shootData.defaultGun >= 0 && shootData.defaultGun < static_cast<int>(guns.size()))
-    return &guns[static_cast<size_t>(shootData.defaultGun)];
-  return nullptr;
+  if (const ShootData::GunStruct* gun = shootData.Gun(GetGunIndex())) return gun;
+  return shootData.Gun(shootData.defaultGun);
 }
 
 void GunManager::SetRewardedGun(int index) { GamePrefs().SetInt(RewardedGunKey, index); }
