@@ -16,8 +16,8 @@
 #include "engine/render/RenderModule.h"
 #include "engine/render/VoxelModel.h"
 #include "engine/ui/UiModule.h"
-#include "game/GameComponents.h"
-#include "game/level/ContentCheck.h"
+#include "game/startup/GameComponents.h"
+#include "game/startup/ContentCheck.h"
 
 namespace shardshot {
 

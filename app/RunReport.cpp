@@ -12,7 +12,7 @@
 #include "game/economy/MoneyManager.h"
 #include "game/level/LevelManager.h"
 #include "game/props/BombManager.h"
-#include "game/screens/KeyManager.h"
+#include "game/economy/KeyManager.h"
 #include "game/services/PlayStats.h"
 
 namespace shardshot {

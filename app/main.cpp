@@ -14,7 +14,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
-#include "game/level/ContentCheck.h"
+#include "game/startup/ContentCheck.h"
 
 namespace fs = std::filesystem;
 using namespace shardshot;

@@ -9,7 +9,7 @@
 
 #include "engine/core/Log.h"
 #include "game/economy/MoneyManager.h"
-#include "game/level/GamePrefs.h"
+#include "game/base/GamePrefs.h"
 
 namespace shardshot {
 

@@ -11,6 +11,7 @@
 #include "engine/anim/AnimController.h"
 #include "engine/core/Component.h"
 #include "engine/core/Fields.h"
+#include "game/props/BlastTarget.h"
 
 namespace shardshot {
 
@@ -22,7 +23,7 @@ class MeshRenderer;
 class Rigidbody;
 class SkinnedMeshRenderer;
 
-class BodyColliderUc : public Component {
+class BodyColliderUc : public Component, public BlastTarget {
   SHARDSHOT_COMPONENT(BodyColliderUc)
  public:
   /// Hit reaction of the part.
@@ -31,8 +32,7 @@ class BodyColliderUc : public Component {
   enum class AfterAnimationType { None = 0, Crawl = 1, Shield = 2 };
   /// Whether the part's core survives its destruction.
   enum class ImmortalityType { None = 0, Full = 1, Dependent = 2 };
-  /// The kind of damage a hit deals.
-  enum class DamageAnimationType { Default = 0, Reactor = 1, Barrel = 2 };
+  using DamageAnimationType = shardshot::DamageAnimationType;
 
   /// One authored layer: the mesh pieces that break off together.
   struct LayerStruct {
@@ -109,7 +109,7 @@ class BodyColliderUc : public Component {
   void Start() override;
 
   /// Applies one hit of `damage`; throws std::out_of_range for an unknown damage type.
-  void Destroy(int damage, DamageAnimationType damageAnimationType);
+  void Destroy(int damage, DamageAnimationType damageAnimationType) override;
   /// Empties all health at once as a gun hit, without the custom-reactor exemption.
   void FullDestroy();
   /// The enemy's death: breaks every layer and removes the part at once.
@@ -166,10 +166,6 @@ struct EnumNames<BodyColliderUc::AfterAnimationType> {
 template <>
 struct EnumNames<BodyColliderUc::ImmortalityType> {
   static constexpr std::array names{"None", "Full", "Dependent"};
-};
-template <>
-struct EnumNames<BodyColliderUc::DamageAnimationType> {
-  static constexpr std::array names{"Default", "Reactor", "Barrel"};
 };
 
 }  // namespace shardshot

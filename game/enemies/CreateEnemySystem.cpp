@@ -5,7 +5,7 @@
 #include "engine/core/Resources.h"
 #include "engine/ecs/Injector.h"
 #include "game/enemies/EnemyUc.h"
-#include "game/level/GEventPool.h"
+#include "game/base/GEventPool.h"
 #include "game/level/GameEvents.h"
 #include "game/screens/EmitterUc.h"
 

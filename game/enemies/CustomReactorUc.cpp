@@ -8,7 +8,7 @@
 #include "engine/physics/Collider.h"
 #include "game/enemies/EnemyUc.h"
 #include "game/enemies/SmartBodyPart.h"
-#include "game/level/GInvoke.h"
+#include "game/base/GInvoke.h"
 #include "game/screens/PerfectHit.h"
 #include "game/services/SoundManager.h"
 

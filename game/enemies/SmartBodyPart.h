@@ -2,19 +2,17 @@
 // What an enemy needs from the damage model that takes over while a queue-fire gun is equipped:
 // that model's part components implement this, so the enemy finds them among its children
 // without depending on them.
-#include "game/enemies/BodyColliderUc.h"
+#include "game/props/BlastTarget.h"
 
 namespace shardshot {
 
 class EnemyUc;
 
-class SmartBodyPart {
+class SmartBodyPart : public BlastTarget {
  public:
   virtual ~SmartBodyPart() = default;
   /// Breaks the whole part apart and returns its enemy.
   virtual EnemyUc* ExplosionReactor() = 0;
-  /// Explosion damage on the part.
-  virtual void Destroy(int damage, BodyColliderUc::DamageAnimationType damageAnimationType) = 0;
 };
 
 }  // namespace shardshot

@@ -8,7 +8,7 @@
 #include "engine/core/Fields.h"
 #include "game/level/CameraData.h"
 #include "game/level/EnemyData.h"
-#include "game/level/Singleton.h"
+#include "game/base/Singleton.h"
 
 namespace shardshot {
 

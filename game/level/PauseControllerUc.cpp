@@ -1,7 +1,7 @@
 #include "game/level/PauseControllerUc.h"
 
 #include "engine/core/Time.h"
-#include "game/level/GEventPool.h"
+#include "game/base/GEventPool.h"
 
 namespace shardshot {
 

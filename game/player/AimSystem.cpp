@@ -10,7 +10,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
-#include "game/level/GEventPool.h"
+#include "game/base/GEventPool.h"
 #include "game/level/GameEvents.h"
 #include "game/level/ShootData.h"
 #include "game/screens/EmitterUc.h"

@@ -4,7 +4,7 @@
 #include "engine/core/Resources.h"
 #include "engine/core/Time.h"
 #include "engine/render/MeshRenderer.h"
-#include "game/level/GInvoke.h"
+#include "game/base/GInvoke.h"
 #include "game/services/SoundManager.h"
 
 namespace shardshot {

@@ -6,7 +6,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
-#include "game/screens/GunManager.h"
+#include "game/economy/GunManager.h"
 
 namespace shardshot {
 

@@ -5,7 +5,6 @@
 #include "engine/core/Engine.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
-#include "game/enemies/SmartBodyPart.h"
 
 namespace shardshot {
 
@@ -19,7 +18,7 @@ Component* FindBox(const SceneObject& object) {
 }  // namespace
 
 void AreaDestroyerUc::Destroy(const Vec3& position, float radius, int damage,
-                              BodyColliderUc::DamageAnimationType damageAnimationType) {
+                              DamageAnimationType damageAnimationType) {
   std::vector<Ref<Collider>> found;
   for (Collider* c : Physics::OverlapSphere(position, radius, Layers::All, MaxColliders)) found.push_back(MakeRef(c));
   // A hit can remove later colliders of the list (a dying enemy drops all its parts): skip those.
@@ -27,10 +26,8 @@ void AreaDestroyerUc::Destroy(const Vec3& position, float radius, int damage,
     Collider* collider = ref.Get();
     if (!collider) continue;
     SceneObject& target = collider->Object();
-    if (auto* part = target.GetComponent<BodyColliderUc>()) {
+    if (auto* part = target.GetComponent<BlastTarget>()) {
       part->Destroy(damage, damageAnimationType);
-    } else if (auto* smart = target.GetComponent<SmartBodyPart>()) {
-      smart->Destroy(damage, damageAnimationType);
     } else if (Component* box = FindBox(target)) {
       box->Receive("Destroy", {});
     }
@@ -39,7 +36,7 @@ void AreaDestroyerUc::Destroy(const Vec3& position, float radius, int damage,
 }
 
 void AreaDestroyerUc::Blast(Engine& engine, const Vec3& position, float radius, int damage,
-                            BodyColliderUc::DamageAnimationType damageAnimationType) {
+                            DamageAnimationType damageAnimationType) {
   SceneObject& object = engine.CreateObject(std::string(ObjectName));
   object.GetTransform().SetPosition(position);
   object.AddComponent<AreaDestroyerUc>().Destroy(position, radius, damage, damageAnimationType);

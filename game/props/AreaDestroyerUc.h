@@ -1,11 +1,11 @@
 #pragma once
-// The one blast of the game: damages every enemy body part and breaks every box inside a sphere,
+// The one blast of the game: damages every blast target and breaks every box inside a sphere,
 // then removes its own object. Barrels, bombs and reactor waves each make a fresh object named
 // "Area Destroyer", add this and call Destroy at once (see Blast).
 #include <string_view>
 
 #include "engine/core/Component.h"
-#include "game/enemies/BodyColliderUc.h"
+#include "game/props/BlastTarget.h"
 
 namespace shardshot {
 
@@ -21,11 +21,11 @@ class AreaDestroyerUc : public Component {
 
   /// Hits everything within `radius` of `position` once, then destroys this object.
   void Destroy(const Vec3& position, float radius, int damage,
-               BodyColliderUc::DamageAnimationType damageAnimationType);
+               DamageAnimationType damageAnimationType);
 
   /// Makes an "Area Destroyer" object and runs its blast.
   static void Blast(Engine& engine, const Vec3& position, float radius, int damage,
-                    BodyColliderUc::DamageAnimationType damageAnimationType);
+                    DamageAnimationType damageAnimationType);
 };
 
 }  // namespace shardshot

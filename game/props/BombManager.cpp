@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "game/level/GamePrefs.h"
+#include "game/base/GamePrefs.h"
 
 namespace shardshot {
 

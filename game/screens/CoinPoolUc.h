@@ -3,7 +3,7 @@
 // their position; each coin later turns into an icon on the HUD that this pool flies into the
 // money counter.
 #include "engine/core/Fields.h"
-#include "game/level/Singleton.h"
+#include "game/base/Singleton.h"
 
 namespace shardshot {
 

@@ -7,7 +7,7 @@
 #include "engine/ui/Button.h"
 #include "game/level/ShootData.h"
 #include "game/screens/EmitterUc.h"
-#include "game/screens/GunManager.h"
+#include "game/economy/GunManager.h"
 #include "game/services/AdsManager.h"
 
 namespace shardshot {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/level/GamePrefs.h"
+#include "game/base/GamePrefs.h"
 
 namespace shardshot {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/core/Fields.h"
-#include "game/level/Singleton.h"
+#include "game/base/Singleton.h"
 
 namespace shardshot {
 

@@ -6,7 +6,7 @@
 #include "engine/core/Routine.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
-#include "game/level/GInvoke.h"
+#include "game/base/GInvoke.h"
 #include "game/services/AdsManager.h"
 
 namespace shardshot {

@@ -4,7 +4,7 @@
 
 #include "engine/core/Fields.h"
 #include "engine/ui/Text.h"
-#include "game/level/GEventPool.h"
+#include "game/base/GEventPool.h"
 #include "game/level/GameEvents.h"
 #include "game/services/PlayStats.h"
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "engine/anim/AnimController.h"
-#include "game/level/Singleton.h"
+#include "game/base/Singleton.h"
 
 namespace shardshot {
 

@@ -14,7 +14,7 @@
 #include "engine/ui/Text.h"
 #include "game/economy/MoneyManager.h"
 #include "game/economy/UpgradeManager.h"
-#include "game/level/GInvoke.h"
+#include "game/base/GInvoke.h"
 #include "game/level/LevelManager.h"
 #include "game/screens/GunPopupManager.h"
 #include "game/services/AdsManager.h"

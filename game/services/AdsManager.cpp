@@ -7,7 +7,7 @@
 #include "engine/core/Fields.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
-#include "game/level/GInvoke.h"
+#include "game/base/GInvoke.h"
 #include "game/services/AnalyticsManager.h"
 #include "game/services/LocalAdNetwork.h"
 #include "game/services/PlayStats.h"

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "engine/core/Event.h"
-#include "game/level/Singleton.h"
+#include "game/base/Singleton.h"
 #include "game/services/AdNetwork.h"
 #include "game/services/LocalAdNetwork.h"
 

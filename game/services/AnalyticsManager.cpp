@@ -4,8 +4,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/PrefsStore.h"
-#include "game/level/GInvoke.h"
-#include "game/level/GamePrefs.h"
+#include "game/base/GInvoke.h"
+#include "game/base/GamePrefs.h"
 #include "game/services/LocalAnalytics.h"
 
 namespace shardshot {

@@ -7,7 +7,7 @@
 // first scene ("Preload") it moves the game on to the first level scene after one second.
 #include <string>
 
-#include "game/level/Singleton.h"
+#include "game/base/Singleton.h"
 #include "game/services/AnalyticsServices.h"
 
 namespace shardshot {

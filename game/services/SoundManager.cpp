@@ -6,7 +6,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Log.h"
-#include "game/screens/GunManager.h"
+#include "game/economy/GunManager.h"
 
 namespace shardshot {
 

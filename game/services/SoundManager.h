@@ -7,7 +7,7 @@
 
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
-#include "game/level/Singleton.h"
+#include "game/base/Singleton.h"
 
 namespace shardshot {
 

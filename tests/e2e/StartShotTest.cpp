@@ -23,7 +23,7 @@
 #include "game/enemies/BodyColliderUc.h"
 #include "game/enemies/EnemyUc.h"
 #include "game/level/EcsComponents.h"
-#include "game/level/EcsStartup.h"
+#include "game/startup/EcsStartup.h"
 #include "game/player/BulletUc.h"
 #include "game/player/GunUc.h"
 #include "game/player/StartButtonUc.h"

@@ -11,7 +11,7 @@
 #include "engine/anim/AnimLibrary.h"
 #include "engine/core/ContentLocation.h"
 #include "engine/core/Resources.h"
-#include "game/level/ContentCheck.h"
+#include "game/startup/ContentCheck.h"
 #include "tests/game/fixture/LevelFixture.h"
 
 using namespace shardshot;

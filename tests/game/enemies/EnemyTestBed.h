@@ -18,7 +18,7 @@
 #include "engine/render/Primitives.h"
 #include "game/enemies/BodyColliderUc.h"
 #include "game/enemies/EnemyUc.h"
-#include "game/level/GEventPool.h"
+#include "game/base/GEventPool.h"
 #include "game/level/GameEvents.h"
 #include "game/level/LevelManager.h"
 #include "game/services/AnalyticsManager.h"

@@ -11,7 +11,7 @@
 #include "engine/anim/AnimController.h"
 #include "engine/ecs/SystemGroup.h"
 #include "engine/render/Camera.h"
-#include "game/level/GEventPool.h"
+#include "game/base/GEventPool.h"
 #include "game/level/GameEvents.h"
 #include "game/level/LevelManager.h"
 #include "game/level/PauseControllerUc.h"

@@ -6,7 +6,7 @@
 #include "engine/device/Haptics.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/Camera.h"
-#include "game/level/EcsStartup.h"
+#include "game/startup/EcsStartup.h"
 #include "game/player/GunSystem.h"
 #include "game/player/GunUc.h"
 #include "game/player/StartButtonUc.h"

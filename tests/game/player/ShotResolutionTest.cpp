@@ -6,7 +6,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/Camera.h"
 #include "game/enemies/BodyColliderUc.h"
-#include "game/level/EcsStartup.h"
+#include "game/startup/EcsStartup.h"
 #include "game/player/BulletUc.h"
 #include "game/player/GunSystem.h"
 #include "game/player/GunUc.h"

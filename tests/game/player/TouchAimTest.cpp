@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/RectTransform.h"
-#include "game/level/EcsStartup.h"
+#include "game/startup/EcsStartup.h"
 #include "game/player/AimSystem.h"
 #include "game/screens/EmitterUc.h"
 #include "tests/game/fixture/LevelFixture.h"

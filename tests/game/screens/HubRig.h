@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/core/SceneObject.h"
-#include "game/level/EcsStartup.h"
+#include "game/startup/EcsStartup.h"
 #include "game/screens/EmitterUc.h"
 #include "game/services/AdsManager.h"
 #include "tests/game/fixture/LevelFixture.h"

@@ -1,7 +1,7 @@
-#include "game/screens/GunManager.h"
+#include "game/economy/GunManager.h"
 
 #include "engine/core/Log.h"
-#include "game/level/GamePrefs.h"
+#include "game/base/GamePrefs.h"
 
 namespace shardshot {
 

@@ -1,4 +1,4 @@
-#include "game/level/GEventPool.h"
+#include "game/base/GEventPool.h"
 
 namespace shardshot {
 

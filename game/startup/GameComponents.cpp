@@ -1,4 +1,4 @@
-#include "game/GameComponents.h"
+#include "game/startup/GameComponents.h"
 
 #include "engine/core/ComponentRegistry.h"
 #include "game/enemies/AnimationForwardUc.h"
@@ -11,8 +11,8 @@
 #include "game/props/AreaDestroyerUc.h"
 #include "game/props/BeautifulDestroyer.h"
 #include "game/props/GroundUc.h"
-#include "game/level/EcsStartup.h"
-#include "game/level/GInvoke.h"
+#include "game/startup/EcsStartup.h"
+#include "game/base/GInvoke.h"
 #include "game/level/LevelData.h"
 #include "game/level/LevelManager.h"
 #include "game/level/LocationSpawnerUc.h"

@@ -1,4 +1,4 @@
-#include "game/level/GInvoke.h"
+#include "game/base/GInvoke.h"
 
 namespace shardshot {
 

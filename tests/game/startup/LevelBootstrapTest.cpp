@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Time.h"
-#include "game/level/EcsStartup.h"
-#include "game/level/GEventPool.h"
+#include "game/startup/EcsStartup.h"
+#include "game/base/GEventPool.h"
 #include "game/level/LevelData.h"
 #include "game/level/LevelManager.h"
 #include "game/level/PauseControllerUc.h"

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Engine.h"
-#include "game/level/GInvoke.h"
-#include "game/level/Singleton.h"
+#include "game/base/GInvoke.h"
+#include "game/base/Singleton.h"
 
 using namespace shardshot;
 

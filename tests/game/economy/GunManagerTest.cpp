@@ -5,7 +5,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/PrefsStore.h"
-#include "game/screens/GunManager.h"
+#include "game/economy/GunManager.h"
 
 using namespace shardshot;
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Engine.h"
-#include "game/level/GEventPool.h"
+#include "game/base/GEventPool.h"
 
 using namespace shardshot;
 

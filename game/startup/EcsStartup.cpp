@@ -1,4 +1,4 @@
-#include "game/level/EcsStartup.h"
+#include "game/startup/EcsStartup.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -15,7 +15,7 @@
 #include "game/props/BombManager.h"
 #include "game/screens/EmitterSystem.h"
 #include "game/screens/EmitterUc.h"
-#include "game/screens/KeyManager.h"
+#include "game/economy/KeyManager.h"
 #include "game/services/AnalyticsManager.h"
 
 namespace shardshot {

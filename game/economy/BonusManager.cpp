@@ -1,4 +1,4 @@
-#include "game/finales/BonusManager.h"
+#include "game/economy/BonusManager.h"
 
 namespace shardshot {
 

@@ -1,6 +1,6 @@
-#include "game/screens/KeyManager.h"
+#include "game/economy/KeyManager.h"
 
-#include "game/level/GamePrefs.h"
+#include "game/base/GamePrefs.h"
 
 namespace shardshot {
 

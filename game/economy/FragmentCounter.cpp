@@ -1,4 +1,4 @@
-#include "game/finales/FragmentCounter.h"
+#include "game/economy/FragmentCounter.h"
 
 namespace shardshot {
 

@@ -1,4 +1,4 @@
-#include "game/level/ContentCheck.h"
+#include "game/startup/ContentCheck.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -5,7 +5,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/PrefsStore.h"
-#include "game/screens/KeyManager.h"
+#include "game/economy/KeyManager.h"
 
 using namespace shardshot;
 

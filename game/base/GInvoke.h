@@ -4,7 +4,7 @@
 // whole milliseconds, so 0.0004 s runs at the next per-frame check, never inside the caller.
 #include <functional>
 
-#include "game/level/Singleton.h"
+#include "game/base/Singleton.h"
 
 namespace shardshot {
 
