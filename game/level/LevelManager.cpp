@@ -5,7 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/PrefsStore.h"
 #include "engine/core/Resources.h"
-#include "game/level/GamePrefs.h"
+#include "game/base/GamePrefs.h"
 #include "game/level/LevelData.h"
 
 namespace shardshot {
