@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "game/economy/MoneyManager.h"
 #include "game/base/GamePrefs.h"
+#include "game/base/StoredKeys.h"
 
 namespace shardshot {
 
@@ -22,7 +23,7 @@ using UpgradeType = UpgradeManager::UpgradeType;
 
 std::string TrackKey(UpgradeType type, std::string_view gunName) {
   if (!EnumInRange(type)) ThrowNoTrack(type);
-  return fmt::format("{}_{}", gunName, EnumNames<UpgradeType>::names[static_cast<size_t>(type)]);
+  return StoredKeys::UpgradeTrack(gunName, EnumNames<UpgradeType>::names[static_cast<size_t>(type)]);
 }
 
 int MaxLevel(UpgradeType type) {

@@ -3,12 +3,14 @@
 // per-level records built from the chosen location's path and groups.
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Fields.h"
 #include "game/level/CameraData.h"
 #include "game/level/EnemyData.h"
 #include "game/base/Singleton.h"
+#include "game/base/StoredKeys.h"
 
 namespace shardshot {
 
@@ -18,10 +20,10 @@ class Template;
 class LevelManager : public SingletonDestroy<LevelManager> {
   SHARDSHOT_COMPONENT(LevelManager)
  public:
-  static constexpr const char* LevelKey = "Level";
-  static constexpr const char* RewardedLevelKey = "RewardedLevel";
-  static constexpr const char* RewardedNumberKey = "RewardedNumber";
-  static constexpr const char* FakeLevelKey = "FakeLevel";
+  static constexpr std::string_view LevelKey = StoredKeys::Level;
+  static constexpr std::string_view RewardedLevelKey = StoredKeys::RewardedLevel;
+  static constexpr std::string_view RewardedNumberKey = StoredKeys::RewardedNumber;
+  static constexpr std::string_view FakeLevelKey = StoredKeys::FakeLevel;
 
   struct LevelSettings {
     std::string levelName;
