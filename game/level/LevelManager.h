@@ -57,6 +57,9 @@ class LevelManager : public SingletonDestroy<LevelManager> {
   CameraData GetCameraData() const;
   /// A new copy of the enemy groups, built from the location's groups.
   EnemyData GetEnemyData() const;
+  /// The path and groups of the location being played, read from its template on the first
+  /// call of the level and kept for the rest of it; throws as ReadLevelData does.
+  const LevelData& GetLevelData() const;
   /// Records the current level as completed and moves "Level" on, wrapping to the first.
   void FinishCurrentLevel();
   /// Makes the next load play the next rewarded level.
@@ -79,6 +82,9 @@ class LevelManager : public SingletonDestroy<LevelManager> {
   size_t RewardedEntry() const;
   mutable bool _reportedBadLevel = false;
   mutable bool _reportedBadRewarded = false;
+  // The location read by GetLevelData, and its name: the rewarded number may move on mid-level.
+  mutable std::shared_ptr<const LevelData> _levelData;
+  mutable std::string _levelDataLocation;
 };
 
 }  // namespace shardshot
