@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "engine/core/LifeToken.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 
@@ -79,7 +80,7 @@ class Component {
   void SetEnabled(bool enabled);
   /// Enabled and on an object that is active in the hierarchy.
   bool IsActiveAndEnabled() const;
-  bool IsDestroyed() const { return !_life; }
+  bool IsDestroyed() const { return !_life.Alive(); }
 
   template <typename T>
   T* GetComponent() const;
@@ -104,8 +105,8 @@ class Component {
 
   /// A reference that reads as empty once this component is destroyed.
   template <typename Self>
-  Ref<Self> RefTo(Self* self) { return Ref<Self>(self, _life); }
-  std::weak_ptr<const void> Life() const { return _life; }
+  Ref<Self> RefTo(Self* self) { return Ref<Self>(self, _life.Watch()); }
+  std::weak_ptr<const void> Life() const { return _life.Watch(); }
 
  private:
   friend class SceneObject;
@@ -113,7 +114,7 @@ class Component {
   friend class RoutineRunner;
 
   SceneObject* _object = nullptr;
-  std::shared_ptr<const char> _life = std::make_shared<const char>(0);
+  LifeToken _life;
   bool _enabled = true;
   bool _awoken = false;
   bool _started = false;

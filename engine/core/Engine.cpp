@@ -139,20 +139,20 @@ void Engine::DestroyNow(SceneObject& object) {
       _routines.StopAll(*c);
       Guard(*c, "OnDestroy", [&] { c->OnDestroy(); });
       c->_removed = true;
-      c->_life.reset();
+      c->_life.Expire();
     }
-    o->_life.reset();
+    o->_life.Expire();
   }
   object._transform.SetParent(nullptr, true);
   _componentsDirty = true;
 }
 
 void Engine::DestroyComponentNow(Component& c) {
-  if (!c._life) return;
+  if (!c._life.Alive()) return;
   if (c._enabledCalled) CallDisable(c);
   _routines.StopAll(c);
   Guard(c, "OnDestroy", [&] { c.OnDestroy(); });
-  c._life.reset();
+  c._life.Expire();
   if (c._object) c._object->_lostComponents = true;
   _componentsDirty = true;
 }

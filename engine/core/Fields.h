@@ -38,6 +38,20 @@ class Fields;
 template <typename E>
 struct EnumNames;
 
+/// True when `v` is one of E's named values: 0 to the number of names − 1. Values come in from
+/// content by number and from casts, so code that switches or indexes on an enum checks this.
+template <typename E>
+  requires std::is_enum_v<E>
+constexpr bool EnumInRange(long long i) {
+  return i >= 0 && i < static_cast<long long>(EnumNames<E>::names.size());
+}
+/// The same for a value already of type E.
+template <typename E>
+  requires std::is_enum_v<E>
+constexpr bool EnumInRange(E v) {
+  return EnumInRange<E>(static_cast<long long>(static_cast<std::underlying_type_t<E>>(v)));
+}
+
 /// The faults found while reading content, each naming the file, the JSON path and the reason.
 class ContentErrors {
  public:
@@ -197,9 +211,8 @@ class Fields {
   void Read(const nlohmann::json& j, const std::string& path, E& v) {
     const auto& names = EnumNames<E>::names;
     if (j.is_number_integer()) {
-      int i = j.get<int>();
-      if (i < 0 || i >= static_cast<int>(names.size()))
-        return Fault(path, "enum value " + std::to_string(i) + " is out of range");
+      const long long i = j.get<long long>();
+      if (!EnumInRange<E>(i)) return Fault(path, "enum value " + std::to_string(i) + " is out of range");
       v = static_cast<E>(i);
       return;
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/LifeToken.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Transform.h"
 
@@ -102,8 +103,8 @@ class SceneObject {
   int SendMessage(std::string_view op, const MessageArg& arg = {});
 
   /// A reference that reads as empty once this object is destroyed.
-  Ref<SceneObject> GetRef() { return Ref<SceneObject>(this, _life); }
-  Ref<Transform> GetTransformRef() { return Ref<Transform>(&_transform, _life); }
+  Ref<SceneObject> GetRef() { return Ref<SceneObject>(this, _life.Watch()); }
+  Ref<Transform> GetTransformRef() { return Ref<Transform>(&_transform, _life.Watch()); }
 
  private:
   friend class Engine;
@@ -132,7 +133,7 @@ class SceneObject {
   Transform _transform;
   // Refs watch this token; it is released the moment destruction takes effect, while the memory
   // itself is freed at the end of the frame so that loops over objects stay valid.
-  std::shared_ptr<const char> _life = std::make_shared<const char>(0);
+  LifeToken _life;
   std::vector<std::shared_ptr<Component>> _components;
 };
 

@@ -3,6 +3,7 @@
 // saved gun.
 #include <string_view>
 
+#include "game/base/StoredKeys.h"
 #include "game/level/ShootData.h"
 
 namespace shardshot {
@@ -10,9 +11,9 @@ namespace shardshot {
 class GunManager {
  public:
   /// Saved-progress integer of the saved gun index (nothing writes it, so it reads 0).
-  static constexpr std::string_view GunKey = "Gun";
+  static constexpr std::string_view GunKey = StoredKeys::Gun;
   /// Saved-progress integer of the gun chosen for the next spawn; 0 is no choice.
-  static constexpr std::string_view RewardedGunKey = "RewardedGun";
+  static constexpr std::string_view RewardedGunKey = StoredKeys::RewardedGun;
 
   GunManager() = delete;
 

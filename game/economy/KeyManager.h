@@ -4,13 +4,14 @@
 #include <string_view>
 
 #include "engine/core/Event.h"
+#include "game/base/StoredKeys.h"
 
 namespace shardshot {
 
 class KeyManager {
  public:
   /// Saved-progress integer holding the keys held (absent reads 0).
-  static constexpr std::string_view KeyKey = "Key";
+  static constexpr std::string_view KeyKey = StoredKeys::Key;
   /// Raised after every change of the count.
   static inline Event<> KeyChanged;
 

@@ -5,13 +5,14 @@
 #include <string_view>
 
 #include "engine/core/Event.h"
+#include "game/base/StoredKeys.h"
 
 namespace shardshot {
 
 class MoneyManager {
  public:
   /// Saved-progress integer holding the balance (absent reads 0).
-  static constexpr std::string_view MoneyKey = "Money";
+  static constexpr std::string_view MoneyKey = StoredKeys::Money;
   /// Currency sign written after amounts.
   static constexpr std::string_view MoneySymbol = "$";
   /// Raised after every change of the balance.

@@ -10,24 +10,20 @@
 #include "engine/core/Log.h"
 #include "game/economy/MoneyManager.h"
 #include "game/base/GamePrefs.h"
+#include "game/base/StoredKeys.h"
 
 namespace shardshot {
 
 namespace {
 using UpgradeType = UpgradeManager::UpgradeType;
 
-bool IsTrack(UpgradeType type) {
-  int i = static_cast<int>(type);
-  return i >= 0 && i < static_cast<int>(EnumNames<UpgradeType>::names.size());
-}
-
 [[noreturn]] void ThrowNoTrack(UpgradeType type) {
   throw std::out_of_range(fmt::format("upgradeType: {} is not an upgrade track", static_cast<int>(type)));
 }
 
 std::string TrackKey(UpgradeType type, std::string_view gunName) {
-  if (!IsTrack(type)) ThrowNoTrack(type);
-  return fmt::format("{}_{}", gunName, EnumNames<UpgradeType>::names[static_cast<size_t>(type)]);
+  if (!EnumInRange(type)) ThrowNoTrack(type);
+  return StoredKeys::UpgradeTrack(gunName, EnumNames<UpgradeType>::names[static_cast<size_t>(type)]);
 }
 
 int MaxLevel(UpgradeType type) {

@@ -195,8 +195,7 @@ bool BodyColliderUc::CoreIsImmortal() const {
 }
 
 void BodyColliderUc::Destroy(int damage, DamageAnimationType damageAnimationType) {
-  if (static_cast<int>(damageAnimationType) < 0 || static_cast<int>(damageAnimationType) > 2)
-    throw std::out_of_range("damageAnimationType");
+  if (!EnumInRange(damageAnimationType)) throw std::out_of_range("damageAnimationType");
   if (_gone || _goingOff) return;
   if (!_enemy) {
     if (auto* smart = GetComponent<SmartBodyPart>()) smart->Destroy(damage, damageAnimationType);

@@ -113,10 +113,10 @@ void CreateEnemySystem::SpawnOne(const EnemyData::TransformData& enemy, int grou
   object->SetActive(true);
   EnemyUc* uc = object->GetComponent<EnemyUc>();
   if (uc) {
-    uc->ReceiveDamage.AddListener(_life, [this](Transform* t) { KillEnemy(t); });
+    uc->ReceiveDamage.AddListener(_life.Watch(), [this](Transform* t) { KillEnemy(t); });
     _spawned.push_back(MakeRef(uc));
     uc->player = _playerObject ? _playerObject->GetRef() : Ref<SceneObject>();
-    uc->onLose.AddListener(_life, [this] {
+    uc->onLose.AddListener(_life.Watch(), [this] {
       if (_loseFilter.IsEmpty()) _world->NewEntityWith(LoseEvent{});
     });
   }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/LifeToken.h"
 #include "engine/core/Ref.h"
 #include "engine/ecs/Filter.h"
 #include "engine/ecs/System.h"
@@ -80,7 +81,7 @@ class CreateEnemySystem : public System {
   void ContinueAll();
 
   // Listeners on the enemies' events stop when the system goes.
-  std::shared_ptr<const char> _life = std::make_shared<const char>(0);
+  LifeToken _life;
 };
 
 }  // namespace shardshot

@@ -39,7 +39,7 @@ void CustomReactorUc::Start() {
 
 void CustomReactorUc::Destroy() {
   using A = BodyColliderUc::AnimationType;
-  if (static_cast<int>(_animationType) > static_cast<int>(A::HeadKick)) throw std::out_of_range("animationType");
+  if (!EnumInRange(_animationType)) throw std::out_of_range("animationType");
   if (_animationType == A::HeadKick) {
     PerfectHit::Instance().Animate(true);
   } else if (_animationType != A::None) {

@@ -37,9 +37,7 @@ void EnemyListData::CheckContent(ContentErrors& errors, const std::string& file)
 }
 
 const char* EnemyTypeName(EnemyListData::EnemyType type) {
-  const auto& names = EnumNames<EnemyListData::EnemyType>::names;
-  size_t i = static_cast<size_t>(type);
-  return i < names.size() ? names[i] : "?";
+  return EnumInRange(type) ? EnumNames<EnemyListData::EnemyType>::names[static_cast<size_t>(type)] : "?";
 }
 
 }  // namespace shardshot

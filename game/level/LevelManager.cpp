@@ -125,9 +125,20 @@ EnemyData LevelManager::BuildEnemyData(const LevelData& level) {
   return data;
 }
 
-CameraData LevelManager::GetCameraData() const { return BuildCameraData(*ReadLevelData(GetLocationTemplate())); }
+const LevelData& LevelManager::GetLevelData() const {
+  const TemplateRef location = GetLocationTemplate();
+  if (!_levelData || _levelDataLocation != location.name) {
+    _levelData = ReadLevelData(location);
+    _levelDataLocation = location.name;
+    Log::Info("Location '{}': {} path points, {} enemy groups", location.name, _levelData->pathPoints.size(),
+              _levelData->enemyPoints.size());
+  }
+  return *_levelData;
+}
 
-EnemyData LevelManager::GetEnemyData() const { return BuildEnemyData(*ReadLevelData(GetLocationTemplate())); }
+CameraData LevelManager::GetCameraData() const { return BuildCameraData(GetLevelData()); }
+
+EnemyData LevelManager::GetEnemyData() const { return BuildEnemyData(GetLevelData()); }
 
 void LevelManager::FinishCurrentLevel() {
   PrefsStore& prefs = GamePrefs();

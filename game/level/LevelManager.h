@@ -3,12 +3,14 @@
 // per-level records built from the chosen location's path and groups.
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Fields.h"
 #include "game/level/CameraData.h"
 #include "game/level/EnemyData.h"
 #include "game/base/Singleton.h"
+#include "game/base/StoredKeys.h"
 
 namespace shardshot {
 
@@ -18,10 +20,10 @@ class Template;
 class LevelManager : public SingletonDestroy<LevelManager> {
   SHARDSHOT_COMPONENT(LevelManager)
  public:
-  static constexpr const char* LevelKey = "Level";
-  static constexpr const char* RewardedLevelKey = "RewardedLevel";
-  static constexpr const char* RewardedNumberKey = "RewardedNumber";
-  static constexpr const char* FakeLevelKey = "FakeLevel";
+  static constexpr std::string_view LevelKey = StoredKeys::Level;
+  static constexpr std::string_view RewardedLevelKey = StoredKeys::RewardedLevel;
+  static constexpr std::string_view RewardedNumberKey = StoredKeys::RewardedNumber;
+  static constexpr std::string_view FakeLevelKey = StoredKeys::FakeLevel;
 
   struct LevelSettings {
     std::string levelName;
@@ -55,6 +57,9 @@ class LevelManager : public SingletonDestroy<LevelManager> {
   CameraData GetCameraData() const;
   /// A new copy of the enemy groups, built from the location's groups.
   EnemyData GetEnemyData() const;
+  /// The path and groups of the location being played, read from its template on the first
+  /// call of the level and kept for the rest of it; throws as ReadLevelData does.
+  const LevelData& GetLevelData() const;
   /// Records the current level as completed and moves "Level" on, wrapping to the first.
   void FinishCurrentLevel();
   /// Makes the next load play the next rewarded level.
@@ -77,6 +82,9 @@ class LevelManager : public SingletonDestroy<LevelManager> {
   size_t RewardedEntry() const;
   mutable bool _reportedBadLevel = false;
   mutable bool _reportedBadRewarded = false;
+  // The location read by GetLevelData, and its name: the rewarded number may move on mid-level.
+  mutable std::shared_ptr<const LevelData> _levelData;
+  mutable std::string _levelDataLocation;
 };
 
 }  // namespace shardshot

@@ -187,7 +187,7 @@ void CameraSystem::EndOfPath() {
   _completionScheduled = true;
   EmitterUc* emitter = _emitterUc;
   World* world = _world;
-  std::weak_ptr<int> systemLife = _life;
+  std::weak_ptr<const void> systemLife = _life.Watch();
   GInvoke::Delay(*_emitterUc, [emitter, world, systemLife] {
     emitter->ActivateCompleteScreen();
     if (!systemLife.expired() && world->Count<WinEvent>() == 0) world->NewEntityWith(WinEvent{});
@@ -206,7 +206,7 @@ void CameraSystem::WaitPlayerAnswer() {
   }
   EmitterUc* emitter = _emitterUc;
   World* world = _world;
-  std::weak_ptr<int> systemLife = _life;
+  std::weak_ptr<const void> systemLife = _life.Watch();
   auto answer = [emitter, world, systemLife](auto event, Event<>& listeners) {
     if (!systemLife.expired()) {
       world->NewEntityWith(event);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "engine/core/LifeToken.h"
 #include "engine/core/Math.h"
 #include "engine/ecs/Filter.h"
 #include "engine/ecs/System.h"
@@ -104,7 +105,7 @@ class CameraSystem : public System {
 
   // Expires with the system, so a completion that runs after the level's systems are gone
   // leaves the world alone.
-  std::shared_ptr<int> _life = std::make_shared<int>(0);
+  LifeToken _life;
 };
 
 }  // namespace shardshot

@@ -3,12 +3,14 @@
 // again whenever a level starts (Initialize(-1)); it never goes below 0.
 #include <string_view>
 
+#include "game/base/StoredKeys.h"
+
 namespace shardshot {
 
 class BombManager {
  public:
   /// Saved-progress integer holding the stock.
-  static constexpr std::string_view BOMB_KEY = "Bomb";
+  static constexpr std::string_view BOMB_KEY = StoredKeys::Bomb;
 
   BombManager() = delete;
 

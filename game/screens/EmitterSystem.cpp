@@ -52,14 +52,14 @@ void EmitterSystem::Run() {
     _emitterUc->SetLoseScreen();
     AdsManager& ads = AdsManager::Instance();
     ads.rewardedCompletedEvent.RemoveAllListeners();
-    ads.rewardedCompletedEvent.AddListener(_life, [this] { LoseContinue(); });
+    ads.rewardedCompletedEvent.AddListener(_life.Watch(), [this] { LoseContinue(); });
   }
   if (!_hostageScreen && !_hostageKillFilter.IsEmpty()) {
     _hostageScreen = true;
     _emitterUc->ShowHostageScreen();
     AdsManager& ads = AdsManager::Instance();
     ads.rewardedCompletedEvent.RemoveAllListeners();
-    ads.rewardedCompletedEvent.AddListener(_life, [this] { HostageContinue(); });
+    ads.rewardedCompletedEvent.AddListener(_life.Watch(), [this] { HostageContinue(); });
   }
   if (!_shopHide && _shopEvent.IsEmpty()) {
     _emitterUc->HideShopInterface();

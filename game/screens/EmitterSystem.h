@@ -6,6 +6,7 @@
 // that lets the level resume.
 #include <memory>
 
+#include "engine/core/LifeToken.h"
 #include "engine/ecs/Filter.h"
 #include "engine/ecs/System.h"
 #include "game/level/EcsComponents.h"
@@ -43,7 +44,7 @@ class EmitterSystem : public System {
   void HostageContinue();
 
   // Ends the advertisement handlers with the system (the ads service outlives the level).
-  std::shared_ptr<const char> _life = std::make_shared<const char>(0);
+  LifeToken _life;
 };
 
 }  // namespace shardshot

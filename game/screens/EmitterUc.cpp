@@ -20,6 +20,7 @@
 #include "game/base/GEventPool.h"
 #include "game/level/GameEvents.h"
 #include "game/base/GamePrefs.h"
+#include "game/base/StoredKeys.h"
 #include "game/level/LevelManager.h"
 #include "game/level/ShootData.h"
 #include "game/props/BombManager.h"
@@ -35,9 +36,6 @@
 namespace shardshot {
 
 namespace {
-constexpr const char* TutorialKey = "Tutorial";
-constexpr const char* RateScreenKey = "RateScreen";
-constexpr const char* HideShopKey = "HideShop";
 constexpr float BombThrowForward = 200.0f;
 constexpr float BombThrowUp = 100.0f;
 constexpr float BombDrop = 0.5f;  // the bomb leaves from just below the camera
@@ -183,13 +181,13 @@ void EmitterUc::ActivateCompleteScreen() {
   if (_completeScreen) return;
   _completeScreen = true;
   PrefsStore& prefs = GamePrefs();
-  if (prefs.GetInt(RateScreenKey) != 0) {
+  if (prefs.GetInt(StoredKeys::RateScreen) != 0) {
     // The interstitial may close after this scene is gone; the sequence then has nothing to do.
     AdsManager::Instance().ShowInterstitial([self = RefTo(this)] {
       if (self) self->ShowCompleteScreen();
     });
   } else {
-    prefs.SetInt(RateScreenKey, 1);  // the first win goes straight to the complete screen
+    prefs.SetInt(StoredKeys::RateScreen, 1);  // the first win goes straight to the complete screen
     ShowCompleteScreen();
   }
 }
@@ -199,7 +197,7 @@ void EmitterUc::ShowCompleteScreen() {
   HideTutorial();
   HideBomb();
   GEventPool::SendMessage(AchievementEvents::StopAchievementEvent{});
-  GamePrefs().SetInt(HideShopKey, 1);
+  GamePrefs().SetInt(StoredKeys::HideShop, 1);
   if (completeParent) {
     if (auto* winScreen = completeParent->GetComponent<WinScreenUc>())
       winScreen->SetGunName(_gunName);
@@ -223,8 +221,8 @@ void EmitterUc::ShowCompleteScreen() {
 void EmitterUc::ShowTutorial(bool increment) {
   if (IsDestroyed()) return;
   PrefsStore& prefs = GamePrefs();
-  int starts = prefs.GetInt(TutorialKey);
-  if (increment) prefs.SetInt(TutorialKey, ++starts);
+  int starts = prefs.GetInt(StoredKeys::Tutorial);
+  if (increment) prefs.SetInt(StoredKeys::Tutorial, ++starts);
   _hasTutorial = starts < TutorialLevels;
   Show(tutorialPanel, _hasTutorial);
 }
@@ -340,7 +338,7 @@ void EmitterUc::TutorialTimer() {
 Routine EmitterUc::TutorialTimerRoutine() {
   co_await Wait::Seconds(1.0f);
   while (AnyPanelShown()) co_await Wait::Frames(1);
-  Show(tutorialPanel, GamePrefs().GetInt(TutorialKey) < TutorialLevels);
+  Show(tutorialPanel, GamePrefs().GetInt(StoredKeys::Tutorial) < TutorialLevels);
 }
 
 bool EmitterUc::AnyPanelShown() const {

@@ -7,6 +7,7 @@
 
 #include "engine/core/Fields.h"
 #include "game/base/Singleton.h"
+#include "game/base/StoredKeys.h"
 
 namespace shardshot {
 
@@ -14,7 +15,7 @@ class GunPopupManager : public Singleton<GunPopupManager> {
   SHARDSHOT_COMPONENT(GunPopupManager)
  public:
   /// Saved-progress float holding the unlock progress.
-  static constexpr const char* GunPopupKey = "GunPopup";
+  static constexpr std::string_view GunPopupKey = StoredKeys::GunPopup;
 
   /// One unlockable gun's progress picture and the progress a won level adds.
   struct GunPopupStruct {

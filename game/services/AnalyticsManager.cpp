@@ -6,16 +6,13 @@
 #include "engine/core/PrefsStore.h"
 #include "game/base/GInvoke.h"
 #include "game/base/GamePrefs.h"
+#include "game/base/StoredKeys.h"
 #include "game/services/LocalAnalytics.h"
 
 namespace shardshot {
 
 namespace {
 
-constexpr const char* kFirstStart = "First start";
-constexpr const char* kAchievements = "achievements";
-constexpr const char* kCameraAngle = "camera_angle";
-constexpr const char* kSmallPieces = "small_pieces";
 constexpr float kPreloadSeconds = 1.0f;
 
 // A stored remote switch: 1 is yes, anything else no.
@@ -51,7 +48,7 @@ void AnalyticsManager::Start() {
   services.gameEvents->Start();
   services.gameEvents->SetParameterHandler([this](const GameParameters& p) { OnGameParameters(p); });
 
-  GamePrefs().SetString("test_camera", "dynamic_aim");
+  GamePrefs().SetString(StoredKeys::TestCamera, "dynamic_aim");
   services.design->Initialize();
 
   // The first scene only shows while the services start; then the first level scene takes over.
@@ -71,9 +68,9 @@ void AnalyticsManager::NextLevel() {
   _ragdollState = RagdollState::Yes;
   _jamState = JamState::Yes;
   _threeShotsState = ThreeShotsState::No;
-  _achievementsState = FromStored<AchievementsState>(prefs.GetInt(kAchievements, 1));
-  _cameraAngle = FromStored<CameraAngle>(prefs.GetInt(kCameraAngle, 0));
-  _smallPieces = FromStored<SmallPieces>(prefs.GetInt(kSmallPieces, 0));
+  _achievementsState = FromStored<AchievementsState>(prefs.GetInt(StoredKeys::Achievements, 1));
+  _cameraAngle = FromStored<CameraAngle>(prefs.GetInt(StoredKeys::CameraAngle, 0));
+  _smallPieces = FromStored<SmallPieces>(prefs.GetInt(StoredKeys::SmallPieces, 0));
 }
 
 void AnalyticsManager::LevelStart(int levelNumber) {
@@ -143,17 +140,17 @@ void AnalyticsManager::ReportGameStart() {
   SendMessageEvent("game start");
   Services().gameEvents->RecordEvent("game_start");
   PrefsStore& prefs = GamePrefs();
-  if (prefs.GetInt(kFirstStart, 0) != 0) return;
+  if (prefs.GetInt(StoredKeys::FirstStart, 0) != 0) return;
   SendMessageEvent("game install");
   Services().gameEvents->RecordEvent("game_install");
-  prefs.SetInt(kFirstStart, 1);
+  prefs.SetInt(StoredKeys::FirstStart, 1);
 }
 
 // A remote switch is taken the first time it arrives and keeps that value from then on.
 void AnalyticsManager::OnGameParameters(const GameParameters& parameters) {
   PrefsStore& prefs = GamePrefs();
-  for (const char* name : {kAchievements, kCameraAngle, kSmallPieces}) {
-    auto found = parameters.find(name);
+  for (std::string_view name : {StoredKeys::Achievements, StoredKeys::CameraAngle, StoredKeys::SmallPieces}) {
+    auto found = parameters.find(std::string(name));
     if (found == parameters.end() || prefs.HasKey(name) || !found->second.is_string()) continue;
     const std::string& value = found->second.get_ref<const std::string&>();
     if (value == "no")

@@ -121,7 +121,7 @@ LocalAdNetwork::~LocalAdNetwork() {
 // Every callback comes from the engine's delayed calls: on the main thread, between frames, and
 // never inside the call that caused it. Calls still waiting when the network goes are dropped.
 void LocalAdNetwork::Later(std::function<void()> action, float seconds) {
-  Engine::Current().Delayed().Delay(_life, std::move(action), seconds);
+  Engine::Current().Delayed().Delay(_life.Watch(), std::move(action), seconds);
 }
 
 void LocalAdNetwork::SetSdkKey(const std::string& sdkKey) { _sdkKey = sdkKey; }
@@ -280,7 +280,7 @@ void LocalAdNetwork::Show(Format format, const std::string& unitId) {
 
   auto& countdown = root.AddComponent<AdCountdownUc>();
   float seconds = interstitial ? _settings.interstitialSeconds : _settings.rewardedSeconds;
-  std::weak_ptr<const char> life = _life;
+  std::weak_ptr<const void> life = _life.Watch();
   countdown.Begin(seconds, line, interstitial ? "Closes in {0}" : "Reward in {0}", [this, life, show] {
     if (!life.expired()) OnCountdownOver(show);
   });

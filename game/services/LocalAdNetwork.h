@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/LifeToken.h"
 #include "engine/core/Ref.h"
 #include "game/services/AdNetwork.h"
 
@@ -92,7 +93,7 @@ class LocalAdNetwork : public AdNetwork {
   int _shows = 0;  // advertisements shown so far; late calls of an earlier one are ignored
   bool _showingRewarded = false;
   bool _rewardGranted = false;
-  std::shared_ptr<const char> _life = std::make_shared<const char>(0);  // drops late calls after destruction
+  LifeToken _life;  // drops late calls after destruction
 };
 
 }  // namespace shardshot

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "engine/core/Engine.h"
+#include "engine/core/LifeToken.h"
 #include "engine/core/Log.h"
 #include "engine/core/PrefsStore.h"
 #include "engine/core/Resources.h"
@@ -61,8 +62,8 @@ std::pair<double, int> Now() {
 
 // Runs `action` at the engine's next delayed-call check unless `life` has ended by then: the
 // local services answer asynchronously, as the real ones do over the network.
-void Later(const std::shared_ptr<const char>& life, std::function<void()> action) {
-  Engine::Current().Delayed().Delay(std::weak_ptr<const void>(life), std::move(action), 0.0f);
+void Later(const LifeToken& life, std::function<void()> action) {
+  Engine::Current().Delayed().Delay(life.Watch(), std::move(action), 0.0f);
 }
 
 class LocalDesignAnalytics : public DesignAnalytics {
@@ -116,7 +117,7 @@ class LocalGameEvents : public GameEventAnalytics {
   std::shared_ptr<LocalAnalytics> _record;
   std::function<void(const GameParameters&)> _handler;
   bool _debug = false;
-  std::shared_ptr<const char> _life = std::make_shared<const char>(0);
+  LifeToken _life;
 };
 
 class LocalSocialSdk : public SocialSdk {
@@ -144,7 +145,7 @@ class LocalSocialSdk : public SocialSdk {
  private:
   std::shared_ptr<LocalAnalytics> _record;
   bool _initialized = false;
-  std::shared_ptr<const char> _life = std::make_shared<const char>(0);
+  LifeToken _life;
 };
 
 // Reads one parameters file: nullopt when it is absent; a faulty file goes to `errors` and reads

@@ -170,6 +170,12 @@ TEST_F(ContentFixture, EachFaultGetsOneMessageNamingFileAndPath) {
        "bad/WrongType.json: components[0].speed: expected a number"},
       {"bad/BadEnum", R"({ "components": [ { "type": "Walker", "mood": "Sleepy" } ] })",
        "bad/BadEnum.json: components[0].mood: 'Sleepy' is not one of Calm, Angry"},
+      {"bad/EnumPastTheEnd", R"({ "components": [ { "type": "Walker", "mood": 2 } ] })",
+       "bad/EnumPastTheEnd.json: components[0].mood: enum value 2 is out of range"},
+      {"bad/NegativeEnum", R"({ "components": [ { "type": "Walker", "mood": -1 } ] })",
+       "bad/NegativeEnum.json: components[0].mood: enum value -1 is out of range"},
+      {"bad/HugeEnum", R"({ "components": [ { "type": "Walker", "mood": 4294967296 } ] })",
+       "bad/HugeEnum.json: components[0].mood: enum value 4294967296 is out of range"},
       {"bad/NestedStat", R"({ "components": [ { "type": "Walker", "stats": [ {"hp": 1}, {"hp": 1.5} ] } ] })",
        "bad/NestedStat.json: components[0].stats[1].hp: expected a whole number"},
       {"bad/Missing", nullptr, "bad/Missing.json: file not found"},
@@ -187,6 +193,22 @@ TEST_F(ContentFixture, EachFaultGetsOneMessageNamingFileAndPath) {
     // A refused template is remembered: asking again neither crashes nor repeats the message.
     EXPECT_EQ(res.LoadTemplate(c.name), nullptr);
     EXPECT_EQ(log.Count(c.message), 1);
+  }
+}
+
+// Code that switches or indexes on an enum checks its value first: the named values pass, a
+// number cast past either end does not.
+TEST(EnumInRange, OnlyTheNamedValuesAreInRange) {
+  const struct {
+    long long value;
+    bool inRange;
+  } cases[] = {{-1, false}, {0, true}, {1, true}, {2, false}, {1LL << 32, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(EnumInRange<Mood>(c.value), c.inRange);
+    if (c.value >= -1 && c.value <= 2) {
+      EXPECT_EQ(EnumInRange(static_cast<Mood>(c.value)), c.inRange);
+    }
   }
 }
 

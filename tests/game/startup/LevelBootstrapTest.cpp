@@ -2,6 +2,8 @@
 // the scenery variant and the global pause.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "engine/core/Time.h"
 #include "game/startup/EcsStartup.h"
 #include "game/base/GEventPool.h"
@@ -116,6 +118,29 @@ TEST_F(LevelBootstrap, TheLevelStartRunsItsStepsAndBuildsTheRecords) {
   ASSERT_EQ(s._enemyData.enemyPoints.size(), 1u);
   EXPECT_FLOAT_EQ(s._enemyData.enemyPoints[0].transformData[1].position.y, 0.5f) << "Fly floats 0.5 up";
   EXPECT_NE(engine->Find("L0"), nullptr) << "the location is spawned";
+}
+
+TEST_F(LevelBootstrap, ALevelReadsItsLocationOnce) {
+  StartLevel();
+  const char* read = "Location 'locations/L0':";
+  EXPECT_EQ(log.Count(read), 1) << "the stops and the groups came from one read";
+  EXPECT_EQ(Level().GetCameraData().cameraPoints.size(), 4u);  // as the HUD's progress bar asks
+  EXPECT_EQ(log.Count(read), 1);
+
+  // Another location is read when asked for; a broken one gives its message at every ask.
+  Level().levelSettings[0].locationTemplate.name = "locations/Nowhere";
+  for (int ask = 0; ask < 2; ++ask) {
+    try {
+      Level().GetEnemyData();
+      ADD_FAILURE() << "a missing location gave enemy groups";
+    } catch (const std::runtime_error& e) {
+      EXPECT_STREQ(e.what(), "the location 'locations/Nowhere' did not load");
+    }
+  }
+  Level().levelSettings[0].locationTemplate.name = "locations/L0";
+
+  StartLevel();
+  EXPECT_EQ(log.Count(read), 2) << "the next level reads its location afresh";
 }
 
 // A location's path and groups, made in code, as the level start reads them.
