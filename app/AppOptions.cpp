@@ -32,6 +32,8 @@ const char* AppUsage() {
   --report PATH         JSON report at exit: levels won and lost, money, keys, bombs, shots,
                         ads, frames, simulation and render ms per frame, peak memory
   --check-content       validate all content and exit
+  --gun-icons DIR       draw every gun's shop icon with the game's renderer, write each PNG
+                        under DIR at the name the game reads (DIR/ui/guns/Gun0.png...), and exit
   --width W --height H  window or offscreen size (default 720x1280)
 )";
 }
@@ -81,7 +83,7 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, 
       }
       o.seedGiven = true;
     } else if (a == "--prefs" || a == "--content" || a == "--screenshot" || a == "--report" ||
-               a == "--bot-settings") {
+               a == "--bot-settings" || a == "--gun-icons") {
       const std::string* v = value("a path");
       if (!v) return std::nullopt;
       if (v->empty()) {  // not "unset": an empty --prefs would quietly fall back to the player's own data
@@ -92,6 +94,7 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, 
        : a == "--content"    ? o.contentDir
        : a == "--screenshot" ? o.screenshotPath
        : a == "--report"     ? o.reportPath
+       : a == "--gun-icons"  ? o.gunIconsDir
                              : o.botSettingsPath) = *v;
     } else {
       error = "unknown option '" + a + "'";

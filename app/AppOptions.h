@@ -21,6 +21,7 @@ struct AppOptions {
   std::string screenshotPath;
   std::string reportPath;
   std::string botSettingsPath;  // keys laid over content/settings/autoplay.json
+  std::string gunIconsDir;      // draw every gun's shop icon into this folder and exit
   int width = 720;
   int height = 1280;
 };

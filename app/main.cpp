@@ -9,6 +9,7 @@
 #include "app/AppOptions.h"
 #include "app/GameRun.h"
 #include "app/GameSetup.h"
+#include "app/GunIcons.h"
 #include "app/RunLog.h"
 #include "engine/core/ContentLocation.h"
 #include "engine/core/Engine.h"
@@ -62,6 +63,10 @@ int main(int argc, char** argv) {
     }
     std::printf("shardshot: %zu content faults in %d files\n", check.messages.size(), check.files);
     return 1;
+  }
+  if (!options.gunIconsDir.empty()) {
+    if (!options.verbose) Log::SetConsoleLevel(LogLevel::Warning);
+    return WriteGunIcons(resources, options.gunIconsDir);
   }
 
   fs::path prefsPath = options.prefsPath.empty() ? DefaultPrefsPath() : fs::path(options.prefsPath);

@@ -922,8 +922,9 @@ void GlBackend::Draw(const RenderFrame& f) {
   glViewport(0, 0, f.width, f.height);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
+  // A solid clear keeps its alpha, so a picture can have a see-through background.
   Color clear = f.drawSky ? f.settings.sky.horizon : f.clearColor;
-  glClearColor(clear.x, clear.y, clear.z, 1);
+  glClearColor(clear.x, clear.y, clear.z, f.drawSky ? 1 : clear.w);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
   if (f.hasCamera) {

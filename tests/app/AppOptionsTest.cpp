@@ -14,7 +14,7 @@ TEST(AppOptions, ReadsEveryOption) {
   auto o = ParseAppOptions({"--headless", "--frames", "120", "--seed", "42", "--prefs", "/tmp/p.db", "--levels", "5",
                             "--autoplay", "--width", "360", "--height", "640", "--report", "r.json",
                             "--screenshot", "s.png", "--content", "c", "--check-content", "--bot-settings", "b.json",
-                            "--verbose"},
+                            "--verbose", "--gun-icons", "icons"},
                            error);
   ASSERT_TRUE(o) << error;
   EXPECT_TRUE(o->headless);
@@ -32,6 +32,7 @@ TEST(AppOptions, ReadsEveryOption) {
   EXPECT_EQ(o->screenshotPath, "s.png");
   EXPECT_EQ(o->contentDir, "c");
   EXPECT_EQ(o->botSettingsPath, "b.json");
+  EXPECT_EQ(o->gunIconsDir, "icons");
 }
 
 TEST(AppOptions, DefaultsWithoutArguments) {
@@ -59,6 +60,7 @@ TEST(AppOptions, FaultsAreRefusedWithAReason) {
       {{"--width", "0"}, "must be above zero"},
       {{"--prefs"}, "--prefs needs a path"},
       {{"--bot-settings"}, "--bot-settings needs a path"},
+      {{"--gun-icons"}, "--gun-icons needs a path"},
   };
   for (const auto& c : cases) {
     std::string error;
@@ -70,7 +72,7 @@ TEST(AppOptions, FaultsAreRefusedWithAReason) {
 // An empty path is a mistake on the command line, never "not given": an empty --prefs would
 // otherwise fall back to the player's real saved progress.
 TEST(AppOptions, AnEmptyPathIsRefused) {
-  for (const char* option : {"--prefs", "--content", "--screenshot", "--report", "--bot-settings"}) {
+  for (const char* option : {"--prefs", "--content", "--screenshot", "--report", "--bot-settings", "--gun-icons"}) {
     std::string error;
     EXPECT_FALSE(ParseAppOptions({"--headless", option, ""}, error)) << option;
     EXPECT_EQ(error, std::string(option) + ": the path is empty");
