@@ -389,6 +389,42 @@ TEST_F(CameraPath, ABonusStopOffersTheGoldenEnemyOnlyWithAReadyAd) {
   }
 }
 
+// ---- the end-of-play markers ----
+
+struct MarkerCase {
+  const char* name;
+  Entity (*add)(World&);
+  enum { Holds, WalksOn, GlidesToTheFinale } rig;
+};
+
+TEST_F(CameraPath, EachEndOfPlayMarkerHoldsTheRigLetsItWalkOnOrGlidesItToTheFinale) {
+  const MarkerCase cases[] = {
+      {"the level lost", [](World& w) { return w.NewEntityWith(LoseEvent{}); }, MarkerCase::Holds},
+      {"the shop", [](World& w) { return w.NewEntityWith(ShopEvent{}); }, MarkerCase::Holds},
+      {"a hostage shot", [](World& w) { return w.NewEntityWith(HostageKillEvent{}); }, MarkerCase::Holds},
+      {"the level won", [](World& w) { return w.NewEntityWith(WinEvent{}); }, MarkerCase::WalksOn},
+      {"the golden offer", [](World& w) { return w.NewEntityWith(BonusEvent{}); }, MarkerCase::WalksOn},
+      {"the finale", [](World& w) { return w.NewEntityWith(EndGameEvent{}); }, MarkerCase::GlidesToTheFinale},
+  };
+  for (const MarkerCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Play({Stop(Vec3(0, 0, 4), State::Empty), Stop(Vec3(0, 0, 20), State::Empty), Stop(Vec3(0, 0, 20), State::Fight, 1)});
+    ASSERT_EQ(FramesUntilIndex(1), 1);
+    Step(5);  // under way
+    const Vec3 before = RigPosition();
+    const float toFinale = glm::distance(before, rig->EndGamePosition());
+    c.add(*world);
+    Step(10);
+    switch (c.rig) {
+      case MarkerCase::Holds: EXPECT_EQ(RigPosition(), before); break;
+      case MarkerCase::WalksOn: EXPECT_NEAR(RigPosition().z - before.z, 8.0f * 10 * kFrame, 0.01f); break;
+      case MarkerCase::GlidesToTheFinale:
+        EXPECT_LT(glm::distance(RigPosition(), rig->EndGamePosition()), toFinale - 1) << "not along the path";
+        break;
+    }
+  }
+}
+
 // ---- the end of the path ----
 
 struct EndCase {

@@ -2,6 +2,7 @@
 // where the aim ray goes before play starts.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -272,6 +273,10 @@ TEST_F(Gun, AnotherChosenGunIsInHandAtOnceAndTheStartButtonIgnoresTouches) {
 }  // namespace shardshot
 
 using namespace shardshot;
+
+TEST(GunSystemMaking, WithoutAShotResolverIsRefused) {
+  EXPECT_THROW(GunSystem(ShotResolver{}), std::invalid_argument);
+}
 
 // A saved gun index that names no gun (edited or older store): the first gun, the value kept.
 class SavedGun : public Gun, public testing::WithParamInterface<int> {};
