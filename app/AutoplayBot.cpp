@@ -231,7 +231,7 @@ bool AutoplayBot::StartLevel() {
   // travelling shot has started play while it is still on its way to the button.
   StartButtonUc* start = Find(_startButton);
   if (!start || !start->GetComponent<Collider>()) return false;
-  if (EcsStartup* ecs = Find(_ecs); ecs && ecs->GetGunSystem() && ecs->GetGunSystem()->_gameStarted) return false;
+  if (EcsStartup* ecs = Find(_ecs); ecs && ecs->GetGunSystem() && ecs->GetGunSystem()->GameStarted()) return false;
   EmitterUc* hud = Find(_hud);
   if (hud && _upgrades < _settings.upgradesPerLevel) {
     // Money upgrades first; the buttons that show the advertisement badge are left alone.

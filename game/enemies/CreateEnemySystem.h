@@ -48,6 +48,15 @@ class CreateEnemySystem : public System {
   void KillGoldenEnemy();
   /// Number of bonus enemies over every group of the level.
   int GetBonusesCount() const;
+  /// Every pooled enemy with an EnemyUc, in pooling order.
+  const std::vector<Ref<EnemyUc>>& PooledEnemies() const { return _enemy; }
+
+ private:
+  bool IsBonusGroup(const EnemyData::EnemyPoint& group) const;
+  void SpawnGroup(const EnemyData::EnemyPoint& group, int groupIndex);
+  void SpawnOne(const EnemyData::TransformData& enemy, int groupIndex, size_t enemyIndex);
+  void FreezeAll();
+  void ContinueAll();
 
   SceneObject* _playerObject = nullptr;
   EnemyData* _enemyData = nullptr;
@@ -72,13 +81,6 @@ class CreateEnemySystem : public System {
   bool _pause = false;         // a reward panel is up
   std::vector<Ref<EnemyUc>> _enemy;    // every pooled enemy with an EnemyUc, in pooling order
   std::vector<Ref<EnemyUc>> _spawned;  // every spawned one, in spawn order: frozen and thawed together
-
- private:
-  bool IsBonusGroup(const EnemyData::EnemyPoint& group) const;
-  void SpawnGroup(const EnemyData::EnemyPoint& group, int groupIndex);
-  void SpawnOne(const EnemyData::TransformData& enemy, int groupIndex, size_t enemyIndex);
-  void FreezeAll();
-  void ContinueAll();
 
   // Listeners on the enemies' events stop when the system goes.
   LifeToken _life;

@@ -7,7 +7,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/ecs/Injector.h"
-#include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "game/base/GEventPool.h"
@@ -18,17 +17,11 @@
 namespace shardshot {
 
 void AimSystem::Inject(Injector& in) {
-  in(_camera);
   in(_shootData);
   in(_emitterUc);
   in(_world);
   in(_aimFilter);
-  in(_loseFilter);
-  in(_hostageKillFilter);
-  in(_winFilter);
-  in(_shopFilter);
-  in(_bonusFilter);
-  in(_endGameFilter);
+  _playEnds.Inject(in);
 }
 
 bool AimSystem::IsTap(Vec2 start, Vec2 end) {
@@ -63,9 +56,7 @@ void AimSystem::Init() {
 Vec2 AimSystem::ScreenToCanvas(Vec2 screen) const { return _emitterUc->canvas->ScreenToLocal(screen); }
 
 void AimSystem::Run() {
-  if (_pause || !_loseFilter.IsEmpty() || !_winFilter.IsEmpty() || !_shopFilter.IsEmpty() ||
-      !_bonusFilter.IsEmpty() || !_endGameFilter.IsEmpty() || !_hostageKillFilter.IsEmpty())
-    return;
+  if (_pause || _playEnds.Now().Any()) return;
   for (auto entry : _aimFilter) {
     const TouchComponent& t = entry.Get<TouchComponent>();
     RectTransform* reticle = entry.Get<AimComponent>().UiRect.Get();

@@ -5,10 +5,10 @@
 #include "engine/ecs/Filter.h"
 #include "engine/ecs/System.h"
 #include "game/level/EcsComponents.h"
+#include "game/level/PlayEndFilters.h"
 
 namespace shardshot {
 
-class Camera;
 class EmitterUc;
 struct ShootData;
 
@@ -21,27 +21,21 @@ class AimSystem : public System {
   void Run() override;
   std::string Name() const override { return "AimSystem"; }
 
-  Camera* _camera = nullptr;
-  ShootData* _shootData = nullptr;
-  EmitterUc* _emitterUc = nullptr;
-  World* _world = nullptr;
-  Filter<TouchComponent, AimComponent> _aimFilter;
-  Filter<LoseEvent> _loseFilter;
-  Filter<HostageKillEvent> _hostageKillFilter;
-  Filter<WinEvent> _winFilter;
-  Filter<ShopEvent> _shopFilter;
-  Filter<BonusEvent> _bonusFilter;
-  Filter<EndGameEvent> _endGameFilter;
-  Vec2 _startPosition{0};  // canvas units
-  int _halfScreenWidth = 0;
-  int _halfScreenHeight = 0;
-  bool _pause = false;
-
   /// Whether a touch from `start` to `end` (screen pixels) is a tap rather than a drag.
   static bool IsTap(Vec2 start, Vec2 end);
 
  private:
   Vec2 ScreenToCanvas(Vec2 screen) const;
+
+  ShootData* _shootData = nullptr;
+  EmitterUc* _emitterUc = nullptr;
+  World* _world = nullptr;
+  Filter<TouchComponent, AimComponent> _aimFilter;
+  PlayEndFilters _playEnds;  // any of them freezes the reticle
+  Vec2 _startPosition{0};  // canvas units
+  int _halfScreenWidth = 0;
+  int _halfScreenHeight = 0;
+  bool _pause = false;
 };
 
 }  // namespace shardshot

@@ -54,12 +54,7 @@ void CameraSystem::Inject(Injector& in) {
   in(_gunFilter);
   in(_killEnemyFilter);
   in(_cameraMoveFilter);
-  in(_loseFilter);
-  in(_shopFilter);
-  in(_hostageKillFilter);
-  in(_winFilter);
-  in(_bonusFilter);
-  in(_endGameFilter);
+  _playEnds.Inject(in);
   in(_endGameFlyFilter);
 }
 
@@ -119,7 +114,7 @@ void CameraSystem::SetPoint(int index) {
   if (state == State::Bonus) {
     _useRotation = true;
     if (AdsManager::Instance().IsRewardedAdReady()) {
-      if (!_bonusFilter.IsEmpty()) return;  // the offer is already up
+      if (_playEnds.Now().bonus) return;  // the offer is already up
       WaitPlayerAnswer();
       _world->NewEntityWith(BonusEvent{});
     } else {
@@ -173,7 +168,7 @@ void CameraSystem::EndOfPath() {
     for (auto aim : _aimFilter)
       if (RectTransform* reticle = aim.Get<AimComponent>().UiRect.Get())
         if (Image* image = reticle->GetComponent<Image>()) image->SetEnabled(false);
-    if (_endGameFilter.IsEmpty()) {
+    if (!_playEnds.Now().endGame) {
       _world->NewEntityWith(EndGameEvent{});
       _emitterUc->HideBomb();
     }
@@ -228,11 +223,13 @@ void CameraSystem::Run() {
   if (!_endGameFlyFilter.IsEmpty()) return;  // the finale's camera has taken over
   const float s = _cameraData->cameraSpeed;
   const float dt = Time::Get().deltaTime;
-  if (!_endGameFilter.IsEmpty()) {
+  const PlayEnds ends = _playEnds.Now();
+  if (ends.endGame) {
     ApproachFinale(s, dt);
     return;
   }
-  if (!_loseFilter.IsEmpty() || !_shopFilter.IsEmpty() || !_hostageKillFilter.IsEmpty()) return;
+  // A win and the golden offer leave the rig walking: to the path's end, to the bonus stop.
+  if (ends.lose || ends.shop || ends.hostageKill) return;
 
   ReadReticleOffset();
   const Vec3 from = _playerTransform->Position();
@@ -259,7 +256,7 @@ void CameraSystem::Run() {
   if (d != 0) _playerTransform->SetPosition(math::Lerp(from, _position, math::Clamp01(s * dt / d)));
   Footsteps(d);
   TurnRig(from, d, s, dt);
-  PlayerShoot();
+  PlayerShoot(ends);
   if (_animator) _animator->SetBool(RunKey, d > RunThreshold);
 
   if (d < ArriveDistance &&
@@ -345,10 +342,10 @@ void CameraSystem::TurnRig(const Vec3& from, float d, float s, float dt) {
   }
 }
 
-void CameraSystem::PlayerShoot() {
+void CameraSystem::PlayerShoot(const PlayEnds& ends) {
   bool touched = false;
   for (auto aim : _aimFilter) touched = aim.Get<TouchComponent>().Touched;
-  if (!touched || !_shopFilter.IsEmpty() || !_winFilter.IsEmpty() || !_bonusFilter.IsEmpty()) return;
+  if (!touched || ends.shop || ends.win || ends.bonus) return;
   for (auto gun : _gunFilter) {
     const GunComponent& g = gun.Get<GunComponent>();
     if (g.ReadyToShoot && !g.QueueShoot && _animator) _animator->SetTrigger(ShootKey);

@@ -14,6 +14,7 @@
 #include "engine/ecs/System.h"
 #include "game/level/CameraData.h"
 #include "game/level/EcsComponents.h"
+#include "game/level/PlayEndFilters.h"
 
 namespace shardshot {
 
@@ -51,6 +52,28 @@ class CameraSystem : public System {
   /// Shows the golden-enemy offer and turns the player's answer into a spawn or skip event.
   void WaitPlayerAnswer();
 
+  /// The index of the stop the rig heads for (past the last one once the path has ended).
+  int PositionIndex() const { return _positionIndex; }
+  /// What the rig does at the stop it heads for; a bonus stop reads as a fight.
+  CameraData::ActionState CurrentActionState() const { return _actionState; }
+  /// The place of the stop the rig heads for.
+  const Vec3& TargetPosition() const { return _position; }
+  /// Where the rig glides to for the finale.
+  const Vec3& EndGamePosition() const { return _endGamePosition; }
+
+ private:
+  void PlaceStartButton();
+  void EndOfPath();
+  void ShowAchievementOffer(int index);
+  void ApproachFinale(float s, float dt);
+  void ReadReticleOffset();
+  void AimAtEnemies(const Vec3& centreSum, int count, float s, float dt);
+  void WalkState(float d, float s, float dt);
+  void Footsteps(float d);
+  void TurnRig(const Vec3& from, float d, float s, float dt);
+  void PlayerShoot(const PlayEnds& ends);
+  void KillAdvance(float dt);
+
   AchievementData* _achievementData = nullptr;
   Camera* _camera = nullptr;
   CameraData* _cameraData = nullptr;
@@ -63,12 +86,7 @@ class CameraSystem : public System {
   Filter<GunComponent, ObjectComponent> _gunFilter;
   Filter<KillEnemyEvent> _killEnemyFilter;
   Filter<CameraMoveEvent> _cameraMoveFilter;
-  Filter<LoseEvent> _loseFilter;
-  Filter<ShopEvent> _shopFilter;
-  Filter<HostageKillEvent> _hostageKillFilter;
-  Filter<WinEvent> _winFilter;
-  Filter<BonusEvent> _bonusFilter;
-  Filter<EndGameEvent> _endGameFilter;
+  PlayEndFilters _playEnds;
   Filter<EndGameFlyEvent> _endGameFlyFilter;
 
   Transform* _playerTransform = nullptr;
@@ -89,19 +107,6 @@ class CameraSystem : public System {
   bool _nextPosition = false;   // kills were reported; the move on is pending
   float _nextTime = 1.0f;       // seconds left before the pending move
   bool _completionScheduled = false;
-
- private:
-  void PlaceStartButton();
-  void EndOfPath();
-  void ShowAchievementOffer(int index);
-  void ApproachFinale(float s, float dt);
-  void ReadReticleOffset();
-  void AimAtEnemies(const Vec3& centreSum, int count, float s, float dt);
-  void WalkState(float d, float s, float dt);
-  void Footsteps(float d);
-  void TurnRig(const Vec3& from, float d, float s, float dt);
-  void PlayerShoot();
-  void KillAdvance(float dt);
 
   // Expires with the system, so a completion that runs after the level's systems are gone
   // leaves the world alone.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
+#include <utility>
 
 #include "engine/anim/AnimController.h"
 #include "engine/core/Engine.h"
@@ -21,7 +23,6 @@
 #include "game/player/AimSystem.h"
 #include "game/player/BulletUc.h"
 #include "game/player/GunUc.h"
-#include "game/player/ShotResolution.h"
 #include "game/screens/EmitterUc.h"
 #include "game/economy/GunManager.h"
 #include "game/services/PlayStats.h"
@@ -40,6 +41,10 @@ const int kPump1State = AnimController::StringToHash("Pump_1");
 const int kPump2State = AnimController::StringToHash("Pump_2");
 }  // namespace
 
+GunSystem::GunSystem(ShotResolver resolveShot) : _resolveShot(std::move(resolveShot)) {
+  if (!_resolveShot) throw std::invalid_argument("GunSystem: no shot resolver");
+}
+
 void GunSystem::Inject(Injector& in) {
   in(_emitterUc);
   in(_camera);
@@ -47,19 +52,13 @@ void GunSystem::Inject(Injector& in) {
   in(_shootData);
   in(_gunFilter);
   in(_aimFilter);
-  in(_loseFilter);
-  in(_hostageKillFilter);
-  in(_winFilter);
-  in(_shopFilter);
-  in(_bonusFilter);
-  in(_endGameFilter);
+  _playEnds.Inject(in);
 }
 
 GunSystem::~GunSystem() { GunManager::SetGunCount(0); }
 
 void GunSystem::Init() {
   GunManager::SetGunCount(static_cast<int>(_shootData->guns.size()));
-  if (!_resolveShot) _resolveShot = [this](const ShotHit& shot) { ShotResolution::Resolve(*this, shot); };
   _emitterUc->spawnGun.AddListener(_emitterUc->Life(), [this] { SpawnGun(false); });
   _emitterUc->spawnGunAndStart.AddListener(_emitterUc->Life(), [this] { SpawnGunAndStart(); });
   GEventPool::AddListener<AchievementEvents::PauseEvent>(*_emitterUc, [this](const auto&) { _pause = true; });
@@ -102,17 +101,22 @@ void GunSystem::SpawnGun(bool start) {
 }
 
 void GunSystem::SpawnGunAndStart() {
-  for (Entity e : _shopFilter) _world->DelEntity(e);
-  _world->NewEntityWith(ContinueEvent{});
+  ContinuePlay();
   _preGameStarted = true;
   if (!_spawned) SpawnGun(true);
 }
 
+void GunSystem::ContinuePlay() {
+  _playEnds.CloseShop();
+  _world->NewEntityWith(ContinueEvent{});
+}
+
 void GunSystem::Run() {
-  if (!_spawned || !_loseFilter.IsEmpty() || !_hostageKillFilter.IsEmpty() || !_winFilter.IsEmpty() ||
-      !_bonusFilter.IsEmpty() || _pause)
-    return;
-  if (!_endGameFilter.IsEmpty()) {
+  if (!_spawned || _pause) return;
+  // An open shop holds no gun: before play starts a shot only aims, and may start the level.
+  const PlayEnds ends = _playEnds.Now();
+  if (ends.lose || ends.hostageKill || ends.win || ends.bonus) return;
+  if (ends.endGame) {
     if (!_hideGun) {
       for (auto entry : _gunFilter)
         if (GunUc* u = entry.Get<GunComponent>().GunUc.Get(); u && u->animator) u->animator->SetTrigger(HideGunKey);
@@ -231,20 +235,22 @@ void GunSystem::Fire(Entity gunEntity, TouchComponent& t) {
 // The first shot after a start from the HUD starts play; it spawns no bullet.
 void GunSystem::PreGameStart(GunUc& gun) {
   if (gun.animator) gun.animator->SetTrigger(Shoot);
-  ++_currentShoot;
   SoundManager::Instance().PlayShot();
+  StartPlay();
+  _preGameStarted = false;
+}
+
+void GunSystem::StartPlay() {
+  ++_currentShoot;
   if (!_startAchievement) {
     GEventPool::SendMessage(AchievementEvents::StartAchievementEvent{_queueShoot});
     _startAchievement = true;
   }
   _gameStarted = true;
-  _preGameStarted = false;
 }
 
 void GunSystem::ScheduleResolution(const ShotHit& shot, float delay) {
-  GInvoke::Delay(*_emitterUc, [this, shot] {
-    if (_resolveShot) _resolveShot(shot);
-  }, delay);
+  GInvoke::Delay(*_emitterUc, [this, shot] { _resolveShot(*this, shot); }, delay);
 }
 
 }  // namespace shardshot

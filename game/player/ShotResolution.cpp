@@ -8,9 +8,7 @@
 #include "engine/core/Resources.h"
 #include "game/economy/UpgradeManager.h"
 #include "game/enemies/BodyColliderUc.h"
-#include "game/base/GEventPool.h"
 #include "game/base/GInvoke.h"
-#include "game/level/GameEvents.h"
 #include "game/player/BulletUc.h"
 #include "game/player/GunSystem.h"
 #include "game/player/GunUc.h"
@@ -27,13 +25,13 @@ void ShotResolution::Resolve(GunSystem& guns, const ShotHit& shot) {
   if (tag.empty()) return;
 
   if (tag == "Hostage") {
-    guns._world->NewEntityWith(HostageKillEvent{});
+    guns.GetWorld().NewEntityWith(HostageKillEvent{});
   } else if (tag == "StartButton") {
-    if (!guns._gameStarted) StartByShooting(guns, shot);
-  } else if (!guns._gameStarted) {
+    if (!guns.GameStarted()) StartByShooting(guns, shot);
+  } else if (!guns.GameStarted()) {
     return;  // before play starts only the start button and hostages react
   } else if (tag == "Enemy") {
-    if (guns._queueShoot) {
+    if (guns.QueueShoot()) {
       // Queue guns chip single pieces through the smart colliders, which come with their own
       // issue; until then such a hit has no receiver.
       Log::Error("Shot at '{}' with a queue gun: no smart body collider takes it", target->Name());
@@ -45,7 +43,7 @@ void ShotResolution::Resolve(GunSystem& guns, const ShotHit& shot) {
       return;
     }
     ++PlayStats::Current().hits;
-    part->Destroy(UpgradeManager::GetDamage(guns._currentGun.gunName), BodyColliderUc::DamageAnimationType::Default);
+    part->Destroy(UpgradeManager::GetDamage(guns.CurrentGun().gunName), BodyColliderUc::DamageAnimationType::Default);
   } else if (tag == "Chain") {
     if (shot.distance < ChainReach) target->SendMessage("Destroy");
   } else if (tag == "Barrel" || tag == "Box" || tag == "Stone" || tag == "Key" || tag == "Reactor") {
@@ -57,9 +55,9 @@ void ShotResolution::StartByShooting(GunSystem& guns, const ShotHit& shot) {
   GunUc* gun = shot.gun.Get();
   if (!gun) return;
   Engine& engine = gun->Object().GetEngine();
-  const bool travelling = guns._physicShoot;
+  const bool travelling = guns.PhysicShoot();
   const float travel = shot.distance / GunSystem::BulletTravelSpeed;
-  if (auto t = Resources::Current().Load(guns._currentGun.bulletTemplate); t && gun->shootPoint) {
+  if (auto t = Resources::Current().Load(guns.CurrentGun().bulletTemplate); t && gun->shootPoint) {
     SceneObject& b = t->Instantiate(engine, gun->shootPoint->Position(), gun->shootPoint->Rotation());
     if (auto* bullet = b.GetComponent<BulletUc>()) {
       bullet->SetTarget(glm::normalize(shot.hit.point - bullet->GetTransform().Position()));
@@ -67,15 +65,10 @@ void ShotResolution::StartByShooting(GunSystem& guns, const ShotHit& shot) {
     }
   }
   if (gun->animator) gun->animator->SetTrigger(GunSystem::Shoot);
-  ++guns._currentShoot;
   SoundManager::Instance().PlayShot();
   GunSystem* system = &guns;
   GInvoke::Delay(*gun, [system, shot] { StartStep(*system, shot); }, travelling ? travel : 0);
-  if (!guns._startAchievement) {
-    GEventPool::SendMessage(AchievementEvents::StartAchievementEvent{guns._queueShoot});
-    guns._startAchievement = true;
-  }
-  guns._gameStarted = true;
+  guns.StartPlay();
 }
 
 void ShotResolution::StartStep(GunSystem& guns, const ShotHit& shot) {
@@ -87,8 +80,7 @@ void ShotResolution::StartStep(GunSystem& guns, const ShotHit& shot) {
     }
     button->Destroy();
   }
-  for (Entity e : guns._shopFilter) guns._world->DelEntity(e);
-  guns._world->NewEntityWith(ContinueEvent{});
+  guns.ContinuePlay();
 }
 
 }  // namespace shardshot

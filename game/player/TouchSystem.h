@@ -17,6 +17,9 @@ class TouchSystem : public System {
   void Run() override;
   std::string Name() const override { return "TouchSystem"; }
 
+ private:
+  void OnPointerDown();
+
   Filter<TouchComponent> _touchFilter;
   EmitterUc* _emitterUc = nullptr;
   Vec3 _touchPosition{0};
@@ -24,9 +27,6 @@ class TouchSystem : public System {
   bool _touch = false;
   bool _hasTouch = false;
   bool _pointerDown = false;
-
- private:
-  void OnPointerDown();
 };
 
 }  // namespace shardshot

@@ -11,6 +11,7 @@
 #include "game/player/AimSystem.h"
 #include "game/player/CameraSystem.h"
 #include "game/player/GunSystem.h"
+#include "game/player/ShotResolution.h"
 #include "game/player/TouchSystem.h"
 #include "game/props/BombManager.h"
 #include "game/screens/EmitterSystem.h"
@@ -93,11 +94,9 @@ void EcsStartup::Start() {
   _systems = std::make_unique<SystemGroup>(*_world);
   _systems->Add(std::make_unique<TouchSystem>());
   _systems->Add(std::make_unique<AimSystem>());
-  _gunSystem = &_systems->Add(std::make_unique<GunSystem>());
+  _gunSystem = &_systems->Add(std::make_unique<GunSystem>(&ShotResolution::Resolve));
   _systems->Add(std::make_unique<CreateEnemySystem>());
-  auto& camera = _systems->Add(std::make_unique<CameraSystem>());
-  camera._stillAlive = -1;
-  camera._nextTime = 1.0f;
+  _systems->Add(std::make_unique<CameraSystem>());
   _systems->Add(std::make_unique<EmitterSystem>());
   _systems->OneFrame<KillEnemyEvent>().OneFrame<SpawnGoldenEvent>().OneFrame<ChangeGunModeEvent>();
   _systems->Inject(&_achievementData)

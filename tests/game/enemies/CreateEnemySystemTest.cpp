@@ -135,7 +135,7 @@ TEST_F(EnemySpawning, EveryEnemyIsPooledInactiveAndOnlyTheFirstGroupSpawns) {
   EXPECT_EQ(Alive(), (std::vector<bool>{true, false}));
   for (size_t i = 0; i < 3; ++i) EXPECT_FALSE(Pooled(1, i).ActiveSelf()) << "group 2, enemy " << i;
   EXPECT_EQ(Living(), 2);
-  EXPECT_EQ(system->_enemy.size(), 4u) << "every pooled enemy with an EnemyUc, the bare flyer not";
+  EXPECT_EQ(system->PooledEnemies().size(), 4u) << "every pooled enemy with an EnemyUc, the bare flyer not";
   EXPECT_EQ(&*Enemy(0, 0).player, &Player()) << "a spawned enemy knows the player";
   EXPECT_FALSE(Enemy(1, 0).player) << "one still in the pool does not";
   EXPECT_NEAR(Pooled(1, 2).GetTransform().Position().y, 0.1f, 1e-4f);

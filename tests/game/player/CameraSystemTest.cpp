@@ -120,7 +120,7 @@ class CameraPath : public LevelFixture {
   }
 
   Vec3 RigPosition() const { return player->GetTransform().Position(); }
-  float Remaining() const { return glm::distance(RigPosition(), rig->_position); }
+  float Remaining() const { return glm::distance(RigPosition(), rig->TargetPosition()); }
   bool Flag(const char* name) const { return player->GetComponent<AnimController>()->GetBool(name); }
   float CameraHeight() const { return Camera::Main()->GetTransform().LocalPosition().y; }
   template <typename T>
@@ -130,7 +130,7 @@ class CameraPath : public LevelFixture {
   // Runs frames until the rig takes stop `index`; the number of frames, or -1.
   int FramesUntilIndex(int index, int limit = 600) {
     for (int f = 0; f < limit; ++f) {
-      if (rig->_positionIndex >= index) return f;
+      if (rig->PositionIndex() >= index) return f;
       Step();
     }
     return -1;
@@ -169,11 +169,11 @@ TEST_F(CameraPath, WalksAtEightUnitsASecondAndTakesTheNextStopBelowAQuarterUnit)
     ASSERT_EQ(FramesUntilIndex(1), 1) << "the first stop is where the rig stands";
     const float distance = glm::length(c.target);
     int frames = 0;
-    for (; rig->_positionIndex == 1 && frames < 600; ++frames) {
+    for (; rig->PositionIndex() == 1 && frames < 600; ++frames) {
       const float before = Remaining();
       Step();
       EXPECT_EQ(Flag("Run"), before > 0.1f) << "with " << before << " left";
-      if (rig->_positionIndex == 1) EXPECT_GE(before, 0.25f) << "kept the stop";
+      if (rig->PositionIndex() == 1) EXPECT_GE(before, 0.25f) << "kept the stop";
       else EXPECT_LT(before, 0.25f) << "took the next stop";
     }
     EXPECT_NEAR(frames * kFrame, distance / 8, 2 * kFrame);
@@ -196,7 +196,7 @@ TEST_F(CameraPath, StairsAndJumpsTurnTheRigOnlyAboutTheVerticalAxisWithoutFootst
     // Up a slope; the stop faces 90 degrees right and pitched 30 degrees down.
     Play({Stop(Vec3(0), State::Empty), Stop(Vec3(0, 3, 6), state, 0, Vec3(30, 90, 0)),
           Stop(Vec3(0, 3, 6), State::Fight, 1)});
-    ASSERT_TRUE(StepUntil([&] { return rig->_positionIndex == 2; }));
+    ASSERT_TRUE(StepUntil([&] { return rig->PositionIndex() == 2; }));
     Vec3 facing = player->GetTransform().EulerAngles();
     EXPECT_NEAR(Signed(facing.x), 0, 1e-3f) << "no pitch";
     EXPECT_NEAR(Signed(facing.z), 0, 1e-3f) << "no roll";
@@ -211,10 +211,10 @@ TEST_F(CameraPath, AJumpLiftsTheCameraOnAnArcFiveUnitsHighAndLandsIt) {
         Stop(Vec3(0, 0, 12), State::Fight, 1)});
   ASSERT_EQ(FramesUntilIndex(1), 1);
   float highest = 0, remainingAtHighest = 0;
-  while (rig->_positionIndex == 1) {
+  while (rig->PositionIndex() == 1) {
     const float before = Remaining();
     Step();
-    if (rig->_positionIndex != 1) break;
+    if (rig->PositionIndex() != 1) break;
     EXPECT_NEAR(CameraHeight(), std::sin(before / 10 * math::Pi) * 5, 1e-3f) << "with " << before << " left";
     EXPECT_TRUE(Flag("Jump"));
     if (CameraHeight() > highest) {
@@ -257,7 +257,7 @@ struct KillCase {
   const char* name;
   int enemies;              // copies of the fight stop
   std::vector<int> kills;   // kills reported before each report frame, 30 frames apart
-  std::vector<int> indexSteps;  // how _positionIndex grows, one entry per frame it changes
+  std::vector<int> indexSteps;  // how the position index grows, one entry per frame it changes
   bool leaves;
 };
 
@@ -275,12 +275,12 @@ TEST_F(CameraPath, KillsMoveTheIndexOnAndTheRigLeavesASecondAfterTheLastReport) 
     Play(stops);
     Step(5);
     std::vector<int> steps;
-    int index = rig->_positionIndex;
+    int index = rig->PositionIndex();
     auto watch = [&](int frames) {
       for (int f = 0; f < frames; ++f) {
         Step();
-        if (rig->_positionIndex != index) steps.push_back(rig->_positionIndex - index);
-        index = rig->_positionIndex;
+        if (rig->PositionIndex() != index) steps.push_back(rig->PositionIndex() - index);
+        index = rig->PositionIndex();
       }
     };
     for (size_t k = 0; k < c.kills.size(); ++k) {
@@ -374,7 +374,7 @@ TEST_F(CameraPath, ABonusStopOffersTheGoldenEnemyOnlyWithAReadyAd) {
     Play({Stop(Vec3(0), State::Empty), Stop(Vec3(0, 0, 4), State::Bonus, 1), Stop(Vec3(0, 0, 4), State::Fight, 1),
           Stop(Vec3(0, 0, 8), State::Empty)});
     Step(2);
-    EXPECT_EQ(rig->_actionState, State::Fight);
+    EXPECT_EQ(rig->CurrentActionState(), State::Fight);
     EXPECT_EQ(emitter->rewardedEnemyScreen->ActiveSelf(), c.offerShown);
     RewardedEnemyScreenUc& offer = *emitter->rewardedEnemyScreenUc;
     if (c.answer == 1) offer.summonButtonEvent.Invoke();
@@ -382,10 +382,46 @@ TEST_F(CameraPath, ABonusStopOffersTheGoldenEnemyOnlyWithAReadyAd) {
     EXPECT_EQ(Count<BonusEvent>(), c.bonusEvents);
     EXPECT_EQ(Count<SkipGoldenEvent>(), c.skipEvents);
     EXPECT_EQ(Count<SpawnGoldenEvent>(), c.spawnEvents);
-    EXPECT_EQ(rig->_positionIndex, c.index);
+    EXPECT_EQ(rig->PositionIndex(), c.index);
     Step(60);
     EXPECT_EQ(RigPosition(), Vec3(0, 0, 4)) << "walks to the bonus place and waits for kills";
     EXPECT_EQ(Count<SpawnGoldenEvent>(), 0u) << "lasts one run";
+  }
+}
+
+// ---- the end-of-play markers ----
+
+struct MarkerCase {
+  const char* name;
+  Entity (*add)(World&);
+  enum { Holds, WalksOn, GlidesToTheFinale } rig;
+};
+
+TEST_F(CameraPath, EachEndOfPlayMarkerHoldsTheRigLetsItWalkOnOrGlidesItToTheFinale) {
+  const MarkerCase cases[] = {
+      {"the level lost", [](World& w) { return w.NewEntityWith(LoseEvent{}); }, MarkerCase::Holds},
+      {"the shop", [](World& w) { return w.NewEntityWith(ShopEvent{}); }, MarkerCase::Holds},
+      {"a hostage shot", [](World& w) { return w.NewEntityWith(HostageKillEvent{}); }, MarkerCase::Holds},
+      {"the level won", [](World& w) { return w.NewEntityWith(WinEvent{}); }, MarkerCase::WalksOn},
+      {"the golden offer", [](World& w) { return w.NewEntityWith(BonusEvent{}); }, MarkerCase::WalksOn},
+      {"the finale", [](World& w) { return w.NewEntityWith(EndGameEvent{}); }, MarkerCase::GlidesToTheFinale},
+  };
+  for (const MarkerCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Play({Stop(Vec3(0, 0, 4), State::Empty), Stop(Vec3(0, 0, 20), State::Empty), Stop(Vec3(0, 0, 20), State::Fight, 1)});
+    ASSERT_EQ(FramesUntilIndex(1), 1);
+    Step(5);  // under way
+    const Vec3 before = RigPosition();
+    const float toFinale = glm::distance(before, rig->EndGamePosition());
+    c.add(*world);
+    Step(10);
+    switch (c.rig) {
+      case MarkerCase::Holds: EXPECT_EQ(RigPosition(), before); break;
+      case MarkerCase::WalksOn: EXPECT_NEAR(RigPosition().z - before.z, 8.0f * 10 * kFrame, 0.01f); break;
+      case MarkerCase::GlidesToTheFinale:
+        EXPECT_LT(glm::distance(RigPosition(), rig->EndGamePosition()), toFinale - 1) << "not along the path";
+        break;
+    }
   }
 }
 
@@ -432,7 +468,7 @@ TEST_F(CameraPath, ThePathsEndCompletesTheLevelHalfASecondLaterOnce) {
       EXPECT_EQ(frames, -1);
       EXPECT_FALSE(emitter->_completeScreen);
       EXPECT_EQ(Count<EndGameEvent>(), 1u) << "once, however often the path ends";
-      EXPECT_EQ(rig->_endGamePosition, Vec3(0, 0, 4));
+      EXPECT_EQ(rig->EndGamePosition(), Vec3(0, 0, 4));
       EXPECT_FALSE(Flag("Run"));
     }
     AnalyticsManager::Instance()._endGameState = EndGameState::No;

@@ -2,6 +2,10 @@
 // where the aim ray goes before play starts.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string>
+#include <vector>
+
 #include "engine/anim/AnimController.h"
 #include "engine/device/Haptics.h"
 #include "engine/physics/BoxCollider.h"
@@ -14,7 +18,17 @@
 #include "game/screens/EmitterUc.h"
 #include "tests/game/fixture/LevelFixture.h"
 
-using namespace shardshot;
+namespace shardshot {
+
+// A prop that notes the clock each time a shot's resolution breaks it.
+class HitRecorder : public Component {
+  SHARDSHOT_COMPONENT(HitRecorder)
+ public:
+  std::vector<double> hits;
+  void Awake() override {
+    Offer("Destroy", [this] { hits.push_back(Object().GetEngine().GetClock().Now()); });
+  }
+};
 
 namespace {
 
@@ -25,7 +39,6 @@ class Gun : public LevelFixture {
   void StartWith(int gun) {
     prefs.SetInt("RewardedGun", gun);
     StartLevel();
-    Guns()._resolveShot = [this](const ShotHit& shot) { resolved.push_back({shot, engine->GetClock().Now()}); };
   }
   EmitterUc& Emitter() const { return *Startup().emitterUc; }
   AnimController& GunAnimator() const { return *engine->FindObjectOfType<GunUc>()->animator; }
@@ -48,7 +61,7 @@ class Gun : public LevelFixture {
     Hold(2);
     if (!queue) Lift();
     Play();
-    ASSERT_TRUE(StepUntil([&] { return Guns()._gameStarted; }));
+    ASSERT_TRUE(StepUntil([&] { return Guns().GameStarted(); }));
   }
   // Once play starts the rig walks to the first fight stop and turns to its enemies; a target on
   // a screen ray is placed after it has settled there.
@@ -58,19 +71,17 @@ class Gun : public LevelFixture {
     }));
     Step(120);
   }
-  SceneObject& TargetAt(Vec2 pixel, float distance) {
+  // A box on the screen ray through `pixel`; once play has started a resolved hit breaks it.
+  HitRecorder& TargetAt(Vec2 pixel, float distance, const std::string& tag = "Box") {
     Ray ray = Camera::Main()->ScreenPointToRay(pixel);
     SceneObject& target = engine->CreateObject("Target");
+    target.SetTag(tag);
     target.GetTransform().SetPosition(ray.GetPoint(distance));
     target.AddComponent<BoxCollider>().SetSize(Vec3(0.6f));
+    HitRecorder& recorder = target.AddComponent<HitRecorder>();
     Step();
-    return target;
+    return recorder;
   }
-  struct Resolution {
-    ShotHit shot;
-    double time;
-  };
-  std::vector<Resolution> resolved;
 };
 
 TEST_F(Gun, ASingleShotGunHeldDownFiresOnceWhenLifted) {
@@ -124,7 +135,7 @@ TEST_F(Gun, AQueueGunFiresOnEveryReadyWhileHeldAndReloadsAfterItsMagazine) {
     }
     reloading = now;
   }
-  EXPECT_TRUE(Guns()._gameStarted) << "the first held shot started play";
+  EXPECT_TRUE(Guns().GameStarted()) << "the first held shot started play";
   EXPECT_EQ(shotsBeforeEachReload, (std::vector<int>{3, 3, 3}));
 }
 
@@ -145,33 +156,30 @@ TEST_F(Gun, ATravellingGunResolvesItsHitWhenTheBulletArrives) {
   StartWith(Travel);
   StartPlay();
   SettleAtTheFightStop();
-  SceneObject& target = TargetAt(ScreenCentre(), 5);
+  HitRecorder& target = TargetAt(ScreenCentre(), 5);
   ASSERT_TRUE(StepUntil([&] { return GunAnimator().IsInState("Ready"); }));
-  resolved.clear();
   Hold(1);
   Lift();
   Play();
   double shotTime = engine->GetClock().Now();
   Vec3 gun = engine->FindObjectOfType<GunUc>()->GetTransform().Position();  // where it fired from
-  ASSERT_TRUE(StepUntil([&] { return !resolved.empty(); }, 120));
-  const ShotHit& shot = resolved[0].shot;
-  EXPECT_EQ(shot.hitObject.Get(), &target);
+  EXPECT_TRUE(target.hits.empty()) << "not before the bullet arrives";
+  ASSERT_TRUE(StepUntil([&] { return !target.hits.empty(); }, 120));
+  // From the gun to the target; the rig turns a little meanwhile.
   float distance = glm::distance(gun, target.GetTransform().Position());
-  EXPECT_NEAR(shot.distance, distance, 0.05) << "from the gun to the target (the rig turns a little meanwhile)";
-  EXPECT_NEAR(resolved[0].time - shotTime, shot.distance / 13.0, 1.5 / 60) << "distance / 13 seconds later";
+  EXPECT_NEAR(target.hits[0] - shotTime, distance / 13.0, 1.5 / 60) << "distance / 13 seconds later";
 }
 
 TEST_F(Gun, AnInstantGunResolvesAtTheNextCheck) {
   StartWith(Single);
   StartPlay();
   SettleAtTheFightStop();
-  TargetAt(ScreenCentre(), 5);
+  HitRecorder& target = TargetAt(ScreenCentre(), 5);
   ASSERT_TRUE(StepUntil([&] { return GunAnimator().IsInState("Ready"); }));
-  resolved.clear();
   Hold(1);
   Lift();
   Play();
-  ASSERT_EQ(resolved.size(), 1u) << "resolved within the frame of the shot";
+  ASSERT_EQ(target.hits.size(), 1u) << "resolved within the frame of the shot";
 }
 
 TEST_F(Gun, BeforePlayStartsATapAimsThroughTheTappedPixelNotTheReticle) {
@@ -179,33 +187,45 @@ TEST_F(Gun, BeforePlayStartsATapAimsThroughTheTappedPixelNotTheReticle) {
   Entity shop = GetWorld().NewEntityWith(ShopEvent{});  // the reticle stays at the centre
   Emitter().spawnGun.Invoke();
   Vec2 pixel(200, 420);
-  SceneObject& target = TargetAt(pixel, 8);
+  TargetAt(pixel, 8, "Hostage");  // before play starts only hostages and the start button react
   finger->Tap(pixel);
   Play();
   Step(2);
-  ASSERT_EQ(resolved.size(), 1u);
-  EXPECT_EQ(resolved[0].shot.hitObject.Get(), &target);
-  EXPECT_FALSE(Guns()._gameStarted) << "a shot before play starts only aims";
+  EXPECT_EQ(GetWorld().Count<HostageKillEvent>(), 1u) << "the ray went through the tapped pixel";
+  EXPECT_FALSE(Guns().GameStarted()) << "a shot before play starts only aims";
   EXPECT_EQ(engine->Find("Bullet"), nullptr) << "no bullet before play";
   (void)shop;
 }
 
-TEST_F(Gun, MarkersAndPanelsHoldTheGun) {
+TEST_F(Gun, TheEndOfPlayMarkersHoldTheGunButAnOpenShopDoesNot) {
   StartWith(Single);
   Emitter().spawnGun.Invoke();
   Step();
-  for (auto add : {+[](World& w) { return w.NewEntityWith(BonusEvent{}); },
-                   +[](World& w) { return w.NewEntityWith(LoseEvent{}); },
-                   +[](World& w) { return w.NewEntityWith(WinEvent{}); }}) {
-    Entity marker = add(GetWorld());
+  const struct {
+    const char* name;
+    Entity (*add)(World&);
+    int shots;
+  } cases[] = {
+      {"the golden offer", [](World& w) { return w.NewEntityWith(BonusEvent{}); }, 0},
+      {"the level lost", [](World& w) { return w.NewEntityWith(LoseEvent{}); }, 0},
+      {"the level won", [](World& w) { return w.NewEntityWith(WinEvent{}); }, 0},
+      {"a hostage shot", [](World& w) { return w.NewEntityWith(HostageKillEvent{}); }, 0},
+      {"the shop, where a shot aims before play", [](World& w) { return w.NewEntityWith(ShopEvent{}); }, 1},
+      // Last: the finale puts the gun away.
+      {"the finale", [](World& w) { return w.NewEntityWith(EndGameEvent{}); }, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(StepUntil([&] { return GunAnimator().IsInState("Ready"); }));
+    log.Clear();
+    Entity marker = c.add(GetWorld());
     Hold(2);
     Lift();
     Play();
     Step(2);
-    EXPECT_EQ(Shots(), 0);
+    EXPECT_EQ(Shots(), c.shots);
     GetWorld().DelEntity(marker);
     Step();
-    log.Clear();
   }
 }
 
@@ -221,13 +241,13 @@ TEST_F(Gun, TouchingTheStartButtonSpawnsTheStarterGunBreaksTheButtonAndTheLiftSt
   EXPECT_EQ(engine->FindObjectsOfType<GunUc>().size(), 1u);
   EXPECT_TRUE(button->GunSpawnedState());
   EXPECT_FALSE(GetWorld().IsAlive(shop)) << "the shop closes";
-  EXPECT_TRUE(Guns()._preGameStarted);
+  EXPECT_TRUE(Guns().PreGameStarted());
   for (Rigidbody* piece : button->Object().GetComponentsInChildren<Rigidbody>(true))
     EXPECT_FALSE(piece->IsKinematic()) << piece->Object().Name() << " falls";
   EXPECT_EQ(engine->Find("Text"), nullptr);
   Lift();
   Play();
-  ASSERT_TRUE(StepUntil([&] { return Guns()._gameStarted; }, 30)) << "the lift fires the starting shot";
+  ASSERT_TRUE(StepUntil([&] { return Guns().GameStarted(); }, 30)) << "the lift fires the starting shot";
   EXPECT_EQ(engine->Find("Bullet"), nullptr) << "the starting shot spawns no bullet";
 }
 
@@ -239,7 +259,7 @@ TEST_F(Gun, AnotherChosenGunIsInHandAtOnceAndTheStartButtonIgnoresTouches) {
   StartButtonUc* button = engine->FindObjectOfType<StartButtonUc>();
   ASSERT_NE(button, nullptr);
   EXPECT_EQ(engine->FindObjectsOfType<GunUc>().size(), 1u) << "the chosen gun is equipped before any touch";
-  EXPECT_EQ(Guns()._currentGun.gunName, "Queue");
+  EXPECT_EQ(Guns().CurrentGun().gunName, "Queue");
   EXPECT_TRUE(button->GunSpawnedState());
   Vec3 onScreen = Camera::Main()->WorldToScreenPoint(button->GetTransform().Position());
   finger->Tap(Vec2(onScreen));
@@ -250,6 +270,13 @@ TEST_F(Gun, AnotherChosenGunIsInHandAtOnceAndTheStartButtonIgnoresTouches) {
 }
 
 }  // namespace
+}  // namespace shardshot
+
+using namespace shardshot;
+
+TEST(GunSystemMaking, WithoutAShotResolverIsRefused) {
+  EXPECT_THROW(GunSystem(ShotResolver{}), std::invalid_argument);
+}
 
 // A saved gun index that names no gun (edited or older store): the first gun, the value kept.
 class SavedGun : public Gun, public testing::WithParamInterface<int> {};

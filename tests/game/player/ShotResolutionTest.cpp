@@ -32,6 +32,21 @@ namespace {
 
 enum TestGun { Single = 0, Travel = 2 };
 
+// Starts play as a player can with an instant gun in hand: a shot at the 3D start button. The
+// button breaks and the shop closes on the next frame.
+void ShootTheStartButton(Engine& engine, GunSystem& guns) {
+  StartButtonUc* button = engine.FindObjectOfType<StartButtonUc>();
+  ASSERT_NE(button, nullptr);
+  ShotHit shot;
+  shot.hitObject = button->Object().GetRef();
+  shot.hit.point = button->GetTransform().Position();
+  shot.distance = 5;
+  shot.gun = MakeRef(engine.FindObjectOfType<GunUc>());
+  ShotResolution::Resolve(guns, shot);
+  engine.Step();
+  ASSERT_TRUE(guns.GameStarted());
+}
+
 class Resolution : public LevelFixture {
  protected:
   void StartWith(int gun, bool started) {
@@ -39,7 +54,7 @@ class Resolution : public LevelFixture {
     StartLevel();
     Startup().emitterUc->spawnGun.Invoke();
     Step();
-    Guns()._gameStarted = started;
+    if (started) ShootTheStartButton(*engine, Guns());
   }
   SceneObject& Target(const std::string& tag) {
     SceneObject& o = engine->CreateObject(tag + " target");
@@ -112,7 +127,7 @@ TEST_F(Resolution, ShootingTheStartButtonWithATravellingGunStartsTheLevelWhenThe
   ShotHit shot = HitOn(button->Object(), 13);
   shot.hit.point = button->GetTransform().Position();
   ShotResolution::Resolve(Guns(), shot);
-  EXPECT_TRUE(Guns()._gameStarted) << "play starts with the shot";
+  EXPECT_TRUE(Guns().GameStarted()) << "play starts with the shot";
   EXPECT_NE(engine->FindObjectOfType<BulletUc>(), nullptr) << "the bullet is spawned at once";
   double shotTime = engine->GetClock().Now();
   ASSERT_TRUE(StepUntil([&] { return !GetWorld().IsAlive(shop); }, 120));
@@ -130,7 +145,7 @@ TEST_F(EnemyHit, AnEnemyPartTakesTheGunsDamageUpgrade) {
     prefs.SetInt("Single_Damage", level);
     Startup().emitterUc->spawnGun.Invoke();
     Step();
-    Guns()._gameStarted = true;
+    ShootTheStartButton(*engine, Guns());
     EnemyUc& enemy = MakeEnemy(Vec3(30, 0, 30));
     BodyColliderUc& part = AddPart(enemy.GetTransform(), "Chest", 3, 200);
     part.Object().SetTag("Enemy");

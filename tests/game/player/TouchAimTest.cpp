@@ -14,9 +14,10 @@ namespace {
 
 class TouchAim : public LevelFixture {
  protected:
-  void SetUp() override {
+  void SetUp() override { StartPlaying(); }
+  // A fresh level where play has started: the shop's marker, which holds the reticle, is gone.
+  void StartPlaying() {
     StartLevel();
-    // Play has started: the shop's marker, which holds the reticle, is gone.
     Filter<ShopEvent> shop(GetWorld());
     for (Entity e : shop) GetWorld().DelEntity(e);
     Step();
@@ -83,19 +84,34 @@ TEST_F(TouchAim, ADragIsClampedToHalfTheCanvasAndComesStraightBack) {
   Play();
 }
 
-TEST_F(TouchAim, WhileTheShopIsOpenTheReticleStaysAndFollowsTheNextTouchAfterwards) {
-  Entity shop = GetWorld().NewEntityWith(ShopEvent{});
-  finger->Drag({360, 640}, {560, 840}, 5);
-  Play();
-  EXPECT_EQ(Reticle(), Vec2(0));
-  GetWorld().DelEntity(shop);
-  finger->Press({360, 640});
-  finger->Wait();
-  finger->Move({460, 640});
-  finger->Wait();
-  finger->Release();
-  Play();
-  EXPECT_NEAR(Reticle().x, CanvasPoint({460, 640}).x - CanvasPoint({360, 640}).x, 1e-3);
+TEST_F(TouchAim, WhilePlayIsStoppedTheReticleStaysAndFollowsTheNextTouchAfterwards) {
+  const struct {
+    const char* name;
+    Entity (*add)(World&);
+  } cases[] = {
+      {"the shop", [](World& w) { return w.NewEntityWith(ShopEvent{}); }},
+      {"the level lost", [](World& w) { return w.NewEntityWith(LoseEvent{}); }},
+      {"a hostage shot", [](World& w) { return w.NewEntityWith(HostageKillEvent{}); }},
+      {"the level won", [](World& w) { return w.NewEntityWith(WinEvent{}); }},
+      {"the golden offer", [](World& w) { return w.NewEntityWith(BonusEvent{}); }},
+      {"the finale", [](World& w) { return w.NewEntityWith(EndGameEvent{}); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartPlaying();
+    Entity marker = c.add(GetWorld());
+    finger->Drag({360, 640}, {560, 840}, 5);
+    Play();
+    EXPECT_EQ(Reticle(), Vec2(0));
+    GetWorld().DelEntity(marker);
+    finger->Press({360, 640});
+    finger->Wait();
+    finger->Move({460, 640});
+    finger->Wait();
+    finger->Release();
+    Play();
+    EXPECT_NEAR(Reticle().x, CanvasPoint({460, 640}).x - CanvasPoint({360, 640}).x, 1e-3);
+  }
 }
 
 TEST_F(TouchAim, APressAndAReleaseInOneFrameRecordATouchButLeaveTheFingerUp) {

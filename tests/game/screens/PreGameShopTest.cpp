@@ -50,7 +50,7 @@ class PreGameShop : public HubRig {
     finger->Press(onScreen);
     finger->Wait(4);
     finger->Release(onScreen);
-    ASSERT_TRUE(StepUntil([&] { return Guns()._gameStarted; })) << "the tap on the button starts play";
+    ASSERT_TRUE(StepUntil([&] { return Guns().GameStarted(); })) << "the tap on the button starts play";
   }
 };
 
@@ -89,9 +89,9 @@ TEST_P(PreGameShopCases, TwoUpgradesBoughtBeforeTheStartBelongToTheGunTheLevelEq
 
   TouchStartButton();
   Step(2);
-  EXPECT_EQ(Guns()._currentGun.gunName, c.gunName);
+  EXPECT_EQ(Guns().CurrentGun().gunName, c.gunName);
   EXPECT_EQ(prefs.GetInt(key, -1), c.levelBefore + 2);
-  EXPECT_EQ(UpgradeManager::GetDamage(Guns()._currentGun.gunName), 30 + 5 * (c.levelBefore + 2))
+  EXPECT_EQ(UpgradeManager::GetDamage(Guns().CurrentGun().gunName), 30 + 5 * (c.levelBefore + 2))
       << "the equipped gun deals the damage bought";
   for (const char* orphan : {"_Damage", "_Reload", "_Earnings"}) EXPECT_FALSE(prefs.HasKey(orphan)) << orphan;
   EXPECT_EQ(prefs.GetInt("Queue_Damage"), 7);
