@@ -320,6 +320,13 @@ void PhysicsWorldImpl::Place(Collider& c) {
 }
 
 void PhysicsWorldImpl::Unplace(Collider& c) {
+  // A collider in a body's shape, or following one, is listed by that body: else its body is gone.
+  SHARDSHOT_ASSERT(c._placement != Collider::Placement::Solid ||
+                       (c._body && std::find(c._body->_solids.begin(), c._body->_solids.end(), &c) != c._body->_solids.end()),
+                   "a collider in a body's shape that the body does not list");
+  SHARDSHOT_ASSERT(c._placement != Collider::Placement::Follower ||
+                       (c._body && std::find(c._body->_followers.begin(), c._body->_followers.end(), &c) != c._body->_followers.end()),
+                   "a collider following a body that does not list it");
   if (c._placement != Collider::Placement::Out) ++_departures;
   switch (c._placement) {
     case Collider::Placement::Out:
@@ -367,6 +374,7 @@ void PhysicsWorldImpl::AddOwnObject(Collider& c) {
   // Followers stay awake so that they keep seeing what they pass; statics rest.
   o.forceActivationState(follower ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
   PoseOwnObject(c);
+  SHARDSHOT_ASSERT(!o.getBroadphaseHandle(), "a collider handed to Bullet while Bullet still holds it");
   _bt->world.addCollisionObject(&o, kAllGroups, kAllGroups);
 }
 

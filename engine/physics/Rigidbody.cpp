@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 
+#include "engine/core/Assert.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Layers.h"
@@ -395,6 +396,7 @@ void Rigidbody::Rebuild() {
   _proxy.layer = layer >= 0 && layer < Layers::Count ? layer : 0;
   _proxy.dynamic = !_isKinematic;
   _proxy.trigger = false;
+  SHARDSHOT_ASSERT(!_rb->getBroadphaseHandle(), "a body handed to Bullet while Bullet still holds it");
   world.BulletWorld().addRigidBody(_rb.get(), kAllGroups, kAllGroups);
   _inWorld = true;
   if (!_isKinematic) {
