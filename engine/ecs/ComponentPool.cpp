@@ -2,6 +2,8 @@
 
 #include "engine/ecs/EcsError.h"
 
+#include "engine/core/Assert.h"
+
 #include <atomic>
 
 namespace shardshot {
@@ -14,6 +16,10 @@ std::size_t NextComponentTypeIndex() {
 }  // namespace detail
 
 void ComponentPoolBase::Append(Entity e) {
+  // A second component for one id would leave the first one's place owned but unreachable.
+  SHARDSHOT_ASSERT(!e.IsNull() && (e.id >= _sparse.size() || _sparse[e.id] >= _owners.size() ||
+                                   _owners[_sparse[e.id]].id != e.id),
+                   "a component added for an entity id that already has one in this pool");
   if (e.id >= _sparse.size()) _sparse.resize(e.id + 1, kNowhere);
   _sparse[e.id] = static_cast<std::uint32_t>(_owners.size());
   _owners.push_back(e);
@@ -27,6 +33,7 @@ void ComponentPoolBase::Remove(Entity e) {
     ++_holes;
     return;
   }
+  SHARDSHOT_ASSERT(_holes == 0, "an unpinned pool still has holes, so the last place may be one");
   const std::size_t last = _owners.size() - 1;
   if (place != last) {
     const Entity moved = _owners[last];
@@ -39,6 +46,7 @@ void ComponentPoolBase::Remove(Entity e) {
 }
 
 void ComponentPoolBase::Unpin() {
+  SHARDSHOT_ASSERT(_pins > 0, "a pool unpinned more often than pinned");
   if (--_pins > 0 || _holes == 0) return;
   // Close the holes keeping the order, so what was packed mostly stays packed.
   std::size_t out = 0;

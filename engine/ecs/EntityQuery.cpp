@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/Assert.h"
+
 namespace shardshot {
 
 EntityQuery::EntityQuery(std::vector<ComponentPoolBase*> include,
@@ -78,6 +80,7 @@ void EntityQuery::Lock() {
 }
 
 void EntityQuery::Unlock() {
+  SHARDSHOT_ASSERT(_walks > 0, "a query unlocked more often than locked");
   if (--_walks > 0) return;
   for (ComponentPoolBase* pool : _include) pool->Unpin();
   Settle();

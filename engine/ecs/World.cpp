@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/Assert.h"
+
 namespace shardshot {
 
 World::World() = default;
@@ -17,6 +19,7 @@ Entity World::NewEntity() {
     _slots.emplace_back();
   }
   Slot& slot = _slots[id];
+  SHARDSHOT_ASSERT(!slot.alive, "a living entity's id was on the free list");
   slot.alive = true;
   slot.components = 0;
   ++_alive;
@@ -42,11 +45,14 @@ void World::DelEntity(Entity e) {
     pool->Remove(e);
     --left;
   }
+  SHARDSHOT_ASSERT(left == 0, "an entity's component count is more than the pools hold for it");
   Free(e);
 }
 
 void World::Free(Entity e) {
   Slot& slot = _slots[e.id];
+  // A second free puts the id on the free list twice, and two entities would then share it.
+  SHARDSHOT_ASSERT(slot.alive && slot.generation == e.generation, "an entity freed twice");
   slot.alive = false;
   slot.components = 0;
   ++slot.generation;
@@ -55,12 +61,14 @@ void World::Free(Entity e) {
 }
 
 void World::ComponentAdded(std::size_t type, Entity e) {
+  SHARDSHOT_ASSERT(IsAlive(e), "a component added to an entity that is not alive");
   ++_slots[e.id].components;
   for (EntityQuery* query : _queriesByType[type]) query->Refresh(e);
 }
 
 void World::ComponentRemoved(std::size_t type, Entity e) {
   for (EntityQuery* query : _queriesByType[type]) query->Refresh(e);
+  SHARDSHOT_ASSERT(IsAlive(e) && _slots[e.id].components > 0, "a component removed that the entity's count never had");
   if (--_slots[e.id].components == 0) Free(e);
 }
 

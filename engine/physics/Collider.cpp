@@ -7,7 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Log.h"
-#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/PhysicsWorldImpl.h"
 #include "engine/physics/Rigidbody.h"
 
 namespace shardshot {
@@ -25,7 +25,7 @@ void Collider::Describe(Fields& f) { f("isTrigger", _isTrigger); }
 void Collider::Awake() { CheckAuthored(); }
 
 void Collider::OnEnable() {
-  if (PhysicsWorld* world = PhysicsWorld::For(*this)) world->Register(*this);
+  if (PhysicsWorldImpl* world = PhysicsWorldImpl::For(*this)) world->Register(*this);
 }
 
 void Collider::OnDisable() {

@@ -17,7 +17,7 @@ class btCollisionObject;
 
 namespace shardshot {
 
-class PhysicsWorld;
+class PhysicsWorldImpl;
 class Rigidbody;
 
 class Collider : public Component {
@@ -50,7 +50,8 @@ class Collider : public Component {
   shardshot::Bounds LocalBoxToWorld(const Vec3& min, const Vec3& max) const;
 
  private:
-  friend class PhysicsWorld;
+  friend class PhysicsWorldImpl;
+  friend class PhysicsContacts;
   friend class Rigidbody;
 
   /// A Bullet shape for this collider under a world scale, centred on ShapeCenter(); null if
@@ -70,7 +71,7 @@ class Collider : public Component {
   bool _isTrigger = false;
   uint64_t _creationOrder;
 
-  PhysicsWorld* _world = nullptr;  // set while registered
+  PhysicsWorldImpl* _world = nullptr;  // set while registered
   Placement _placement = Placement::Out;
   Rigidbody* _body = nullptr;      // the body it follows or is part of
   std::unique_ptr<btCollisionShape> _shape;

@@ -6,7 +6,7 @@
 #include "engine/core/Fields.h"
 #include "engine/core/Log.h"
 #include "engine/physics/BulletMath.h"
-#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/PhysicsWorldImpl.h"
 #include "engine/physics/Rigidbody.h"
 
 namespace shardshot {
@@ -25,7 +25,7 @@ void HingeJoint::Describe(Fields& f) {
 void HingeJoint::OnEnable() {
   _captured = false;  // a joint switched on holds the bodies where they are now
   _warned = false;
-  if (PhysicsWorld* world = PhysicsWorld::For(*this)) world->Register(*this);
+  if (PhysicsWorldImpl* world = PhysicsWorldImpl::For(*this)) world->Register(*this);
 }
 
 void HingeJoint::OnDisable() {

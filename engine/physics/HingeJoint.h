@@ -11,7 +11,7 @@ class btHingeConstraint;
 
 namespace shardshot {
 
-class PhysicsWorld;
+class PhysicsWorldImpl;
 class Rigidbody;
 
 class HingeJoint : public Component {
@@ -39,7 +39,7 @@ class HingeJoint : public Component {
   bool IsHolding() const { return _inWorld; }
 
  private:
-  friend class PhysicsWorld;
+  friend class PhysicsWorldImpl;
   void Changed();
   /// Builds and adds the constraint, unless a body it needs is not in the world.
   void Build();
@@ -52,7 +52,7 @@ class HingeJoint : public Component {
   Vec3 _axis{1, 0, 0};
   bool _enableCollision = false;
 
-  PhysicsWorld* _world = nullptr;
+  PhysicsWorldImpl* _world = nullptr;
   std::unique_ptr<btHingeConstraint> _constraint;
   bool _inWorld = false;
   Rigidbody* _bodyA = nullptr;

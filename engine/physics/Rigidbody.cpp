@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 
+#include "engine/core/Assert.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Layers.h"
@@ -13,7 +14,7 @@
 #include "engine/core/Time.h"
 #include "engine/physics/BulletMath.h"
 #include "engine/physics/Collider.h"
-#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/PhysicsWorldImpl.h"
 #include "engine/physics/PhysicsTuning.h"
 
 namespace shardshot {
@@ -21,7 +22,6 @@ namespace shardshot {
 namespace {
 
 std::atomic<uint64_t> g_nextBody{1};
-constexpr int kAllGroups = btBroadphaseProxy::AllFilter;
 
 // Bullet keeps (1 - damping)^t of the velocity over t seconds; choose the damping so that one
 // fixed step keeps 1 - drag * step of it.
@@ -73,7 +73,7 @@ void Rigidbody::Awake() {
 }
 
 void Rigidbody::OnEnable() {
-  if (PhysicsWorld* world = PhysicsWorld::For(*this)) world->Register(*this);
+  if (PhysicsWorldImpl* world = PhysicsWorldImpl::For(*this)) world->Register(*this);
 }
 
 void Rigidbody::OnDisable() {
@@ -323,7 +323,7 @@ void Rigidbody::FrameFromTransform(Vec3& position, Quat& rotation) const {
 }
 
 void Rigidbody::Rebuild() {
-  PhysicsWorld& world = *_world;
+  PhysicsWorldImpl& world = *_world;
   world.TakeOut(*this);
   std::sort(_solids.begin(), _solids.end(),
             [](const Collider* a, const Collider* b) { return a->CreationOrder() < b->CreationOrder(); });
@@ -396,6 +396,7 @@ void Rigidbody::Rebuild() {
   _proxy.layer = layer >= 0 && layer < Layers::Count ? layer : 0;
   _proxy.dynamic = !_isKinematic;
   _proxy.trigger = false;
+  SHARDSHOT_ASSERT(!_rb->getBroadphaseHandle(), "a body handed to Bullet while Bullet still holds it");
   world.BulletWorld().addRigidBody(_rb.get(), kAllGroups, kAllGroups);
   _inWorld = true;
   if (!_isKinematic) {

@@ -19,7 +19,7 @@ class btCompoundShape;
 namespace shardshot {
 
 class Collider;
-class PhysicsWorld;
+class PhysicsWorldImpl;
 
 /// How AddForce, AddTorque and AddForceAtPosition read their vector.
 enum class ForceMode {
@@ -97,7 +97,8 @@ class Rigidbody : public Component {
   const std::vector<Collider*>& Colliders() const { return _solids; }
 
  private:
-  friend class PhysicsWorld;
+  friend class PhysicsWorldImpl;
+  friend class PhysicsContacts;
   friend class Collider;
   friend class HingeJoint;
 
@@ -124,7 +125,7 @@ class Rigidbody : public Component {
   bool _freezeX = false, _freezeY = false, _freezeZ = false;
 
   uint64_t _creationOrder;
-  PhysicsWorld* _world = nullptr;  // set while registered
+  PhysicsWorldImpl* _world = nullptr;  // set while registered
   std::unique_ptr<btRigidBody> _rb;
   std::unique_ptr<btCompoundShape> _compound;
   PhysicsProxy _proxy;
