@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <tuple>
 
 #include "engine/anim/SkinnedMeshRenderer.h"
 #include "engine/core/Mesh.h"
@@ -152,6 +155,278 @@ std::string BonePath(int bone, bool puppet) {
   return "Model/" + path;
 }
 
+// The figure's measures in cubes of `c` metres, and where its bones turn.
+struct Grid {
+  float c;
+  int leg, hips, head, neck, torso, chestTop;
+  int legW, depth, shoulders, armW;
+  int lowerLeg, upperLeg, upperArm, lowerArm, shoes;
+  float armX, legX, elbowY;    // metres
+  std::array<Vec3, 11> pivot;  // bone pivots in figure space (feet at the origin, facing +z)
+};
+
+// The figure's bones before they are nested: where each one's cubes reach, where its node sits,
+// the body-part nodes (the puppet's bodies, or the animated bones without a puppet) and the
+// animated bones the puppet's muscles follow.
+struct Skeleton {
+  std::array<Bounds, 11> extent;
+  std::array<Vec3, 11> origin;
+  std::array<TemplateNode, 11> bones;
+  std::array<TemplateNode, 11> targets;  // the animated bones when there is a puppet
+};
+
+using Fault = std::function<void(const std::string& field, const std::string& reason)>;
+
+// Tells every fault of the params; false when there was one.
+bool ParamsHold(const VoxelHumanoidParams& p, const Fault& fault) {
+  bool ok = true;
+  auto check = [&](bool holds, const std::string& field, const std::string& reason) {
+    if (holds) return;
+    fault(field, reason);
+    ok = false;
+  };
+  check(p.height > 0, "height", "must be above 0");
+  check(p.cubeSize > 0, "cubeSize", "must be above 0");
+  check(p.shells >= 1 && p.shells <= 5, "shells", "must be 1 to 5 (Layer_1 .. Layer_5 around the core Layer_0)");
+  check(p.pieceSize >= 1, "pieceSize", "must be at least 1");
+  for (int layer : {p.rootLayer, p.partLayer, p.pieceLayer}) check(layer >= 0 && layer <= 31, "layer", "layers are 0 to 31");
+  return ok;
+}
+
+// The grid: the figure is `n` cubes tall; every size is a whole number of cubes. Nothing when the
+// proportions leave no room for a torso.
+std::optional<Grid> MeasureGrid(const VoxelHumanoidParams& p) {
+  const int n = std::max(8, static_cast<int>(std::lround(p.height / p.cubeSize)));
+  const float c = p.height / static_cast<float>(n);
+  const VoxelProportions& q = p.proportions;
+  const int leg = Count(q.legLength, n, 2), hips = Count(q.hips, n, 1), head = Count(q.head, n, 2);
+  const int neck = std::max(0, static_cast<int>(std::lround(q.neck * n)));
+  const int torso = n - leg - hips - head - neck;
+  const int legW = Count(q.legWidth, n, 1), depth = Count(q.bodyDepth, n, 1);
+  const int shoulders = std::max(2 * legW, Count(q.shoulderWidth, n, 2));
+  const int armW = Count(q.armWidth, n, 1), arm = Count(q.armLength, n, 2);
+  if (torso < 2) return std::nullopt;
+  const int lowerLeg = leg / 2, upperLeg = leg - lowerLeg;
+  const int upperArm = std::max(1, arm * 9 / 20), lowerArm = arm - upperArm;
+  const int chestTop = leg + hips + torso;
+  const int shoes = std::max(1, lowerLeg / 3);
+
+  const float armX = (shoulders + armW) * 0.5f * c, legX = legW * 0.5f * c;
+  const float shoulderY = (chestTop - armW * 0.5f) * c, elbowY = shoulderY - upperArm * c;
+  std::array<Vec3, 11> pivot = {
+      Vec3(0, (leg + hips * 0.5f) * c, 0), Vec3(0, (leg + hips) * c, 0), Vec3(0, chestTop * c, 0),
+      Vec3(-armX, shoulderY, 0),           Vec3(-armX, elbowY, 0),       Vec3(armX, shoulderY, 0),
+      Vec3(armX, elbowY, 0),               Vec3(-legX, leg * c, 0),      Vec3(-legX, lowerLeg * c, 0),
+      Vec3(legX, leg * c, 0),              Vec3(legX, lowerLeg * c, 0)};
+  return Grid{c,        leg,      hips,     head,     neck,  torso, chestTop, legW, depth, shoulders, armW,
+              lowerLeg, upperLeg, upperArm, lowerArm, shoes, armX,  legX,     elbowY, pivot};
+}
+
+// The boxes of cubes, each moving with one bone and painted by place: legs with shoes, arms
+// with hands, hips, chest, neck and a head with hair and eyes.
+std::vector<Part> LayOutParts(const Grid& g) {
+  const float c = g.c;
+  auto box = [&](Bone bone, IVec3 size, float centerX, float bottomY, auto paint, int dir = 1) {
+    Vec3 min(centerX - size.x * 0.5f * c, bottomY, -size.z * 0.5f * c);
+    return Part{bone, size, min, paint, dir};
+  };
+  auto solid = [](Paint paint) { return [paint](const IVec3&) { return paint; }; };
+  std::vector<Part> parts;
+  for (int side : {-1, 1}) {
+    bool left = side < 0;
+    float lx = side * g.legX, ax = side * g.armX;
+    parts.push_back(box(left ? LLowerLeg : RLowerLeg, {g.legW, g.lowerLeg, g.depth}, lx, 0,
+                        [shoes = g.shoes](const IVec3& v) { return v.y < shoes ? Shoes : Pants; }));
+    parts.push_back(box(left ? LUpperLeg : RUpperLeg, {g.legW, g.upperLeg, g.depth}, lx, g.lowerLeg * c, solid(Pants)));
+    parts.push_back(box(left ? LUpperArm : RUpperArm, {g.armW, g.upperArm, g.armW}, ax, g.elbowY + g.armW * 0.5f * c,
+                        solid(Shirt)));
+    parts.push_back(box(left ? LLowerArm : RLowerArm, {g.armW, g.lowerArm, g.armW}, ax,
+                        g.elbowY + g.armW * 0.5f * c - g.lowerArm * c,
+                        [lowerArm = g.lowerArm](const IVec3& v) { return v.y >= lowerArm - 1 ? Shirt : Skin; }));
+  }
+  parts.push_back(box(Hips, {2 * g.legW, g.hips, g.depth}, 0, g.leg * c, solid(Pants), 0));
+  parts.push_back(box(Chest, {g.shoulders, g.torso, g.depth}, 0, (g.leg + g.hips) * c, solid(Shirt)));
+  if (g.neck > 0) {
+    int nw = std::max(1, g.head / 3);
+    parts.push_back(box(Head, {nw, g.neck, nw}, 0, g.chestTop * c, solid(Skin)));
+  }
+  parts.push_back(box(Head, {g.head, g.head, g.head}, 0, (g.chestTop + g.neck) * c, [head = g.head](const IVec3& v) {
+    int h = head;
+    if (v.y == h - 1 || (v.z == 0 && v.y >= h / 2) || ((v.x == 0 || v.x == h - 1) && v.y >= h - 2)) return Hair;
+    if (v.z == h - 1 && v.y == h - 3 && (v.x == 1 || v.x == h - 2)) return Eyes;
+    return Skin;
+  }));
+  return parts;
+}
+
+// Cubes into pieces: by part, shell, colour and block of the grid. The pieces point into
+// `parts`, which must outlive them.
+std::vector<Piece> CutIntoPieces(const std::vector<Part>& parts, const VoxelHumanoidParams& p) {
+  std::vector<Piece> pieces;
+  for (const Part& part : parts) {
+    const IVec3& s = part.size;
+    int maxDepth = Depth({s.x / 2, s.y / 2, s.z / 2}, s);
+    int coreDepth = std::min(p.shells, maxDepth);
+    bool coated = maxDepth > 0;  // a part one or two cubes thin is all core, in its own colours
+    std::map<std::tuple<int, int, IVec3>, size_t> index;
+    for (int x = 0; x < s.x; ++x)
+      for (int y = 0; y < s.y; ++y)
+        for (int z = 0; z < s.z; ++z) {
+          IVec3 cell{x, y, z};
+          int d = Depth(cell, s);
+          int layer = d >= coreDepth ? 0 : p.shells - d;
+          Paint paint = layer == 0 && coated ? Core : part.paint(cell);
+          // Coats break in blocks of pieceSize; the core of a part in blocks three times as large.
+          int b = layer == 0 ? p.pieceSize * 3 : p.pieceSize;
+          auto block = [&](int v, int size) { return (v + (b - size % b) % b / 2) / b; };
+          IVec3 key{block(x, s.x), block(y, s.y), block(z, s.z)};
+          auto [it, added] = index.try_emplace({layer, static_cast<int>(paint), key}, pieces.size());
+          if (added) pieces.push_back({part.bone, layer, paint, {}, &part});
+          pieces[it->second].cells.push_back(cell);
+        }
+  }
+  return pieces;
+}
+
+// The bone nodes with their body parts: a capsule around each bone's cubes, and on the puppet a
+// body and a hinge to its parent's body as well. A puppet body sits at the middle of its cubes
+// (so it turns about its own centre), an animated bone at its joint.
+Skeleton MakeBones(const Grid& g, const std::vector<Part>& parts, const VoxelHumanoidParams& p) {
+  const float c = g.c;
+  Skeleton s;
+  for (size_t b = 0; b < kBoneNames.size(); ++b) {
+    s.extent[b] = Bounds{Vec3(1e9f), Vec3(-1e9f)};
+    for (const Part& part : parts)
+      if (part.bone == static_cast<Bone>(b)) {
+        s.extent[b].Encapsulate(part.min);
+        s.extent[b].Encapsulate(part.min + Vec3(part.size.x, part.size.y, part.size.z) * c);
+      }
+    s.origin[b] = p.puppet ? s.extent[b].Center() : g.pivot[b];
+  }
+  for (size_t b = 0; b < kBoneNames.size(); ++b) {
+    s.bones[b].name = kBoneNames[b];
+    s.bones[b].layer = p.partLayer;
+    int parent = kParent[b];
+    s.bones[b].position = p.puppet || parent < 0 ? s.origin[b] : g.pivot[b] - g.pivot[parent];
+  }
+  for (size_t b = 0; b < kBoneNames.size(); ++b) {
+    s.targets[b].name = kBoneNames[b];
+    s.targets[b].layer = p.partLayer;
+    int parent = kParent[b];
+    s.targets[b].position = parent < 0 ? g.pivot[b] : g.pivot[b] - g.pivot[parent];
+  }
+
+  for (size_t b = 0; b < kBoneNames.size(); ++b) {
+    Vec3 size = s.extent[b].Size();
+    int dir = b == Hips ? 0 : 1;
+    float length = size[dir];
+    float across = dir == 0 ? (size.y + size.z) * 0.25f : (size.x + size.z) * 0.25f;
+    if (b == Head) across = std::max(size.x, size.z) * 0.5f;
+    TemplateNode& node = s.bones[b];
+    node.Add("CapsuleCollider", {{"center", Json(s.extent[b].Center() - s.origin[b])},
+                                 {"radius", across},
+                                 {"height", std::max(length, 2 * across)},
+                                 {"direction", dir}});
+    if (p.puppet) {
+      node.Add("Rigidbody", {{"mass", 1},
+                             {"useGravity", false},
+                             {"isKinematic", p.mode == PuppetMode::Kinematic},
+                             {"angularDrag", 0.2}});
+      if (kParent[b] >= 0)
+        node.Add("HingeJoint", {{"connectedBody", BonePath(kParent[b], true)}, {"anchor", Json(g.pivot[b] - s.origin[b])},
+                                {"axis", Json(math::Right)}});
+    }
+  }
+  return s;
+}
+
+// Pieces under "Layer_k" objects below the bone they move with, numbered bone by bone from the
+// core outward, each a skinned mesh of its cubes in its paint's colour.
+void HangPieces(Skeleton& s, const std::vector<Piece>& pieces, const Grid& g, const VoxelHumanoidParams& p) {
+  const std::array<Color, PaintCount> colours = {p.palette.skin,  p.palette.hair, p.palette.shirt, p.palette.pants,
+                                                  p.palette.shoes, p.palette.eyes, p.palette.core};
+  int serial = 0;
+  for (size_t b = 0; b < kBoneNames.size(); ++b)
+    for (int layer = 0; layer <= p.shells; ++layer) {
+      TemplateNode group;
+      group.name = "Layer_" + std::to_string(layer);
+      group.layer = p.pieceLayer;
+      for (const Piece& piece : pieces) {
+        if (piece.bone != static_cast<Bone>(b) || piece.layer != layer) continue;
+        IVec3 lo = piece.cells[0], hi = piece.cells[0];
+        for (const IVec3& cell : piece.cells) {
+          lo = {std::min(lo.x, cell.x), std::min(lo.y, cell.y), std::min(lo.z, cell.z)};
+          hi = {std::max(hi.x, cell.x), std::max(hi.y, cell.y), std::max(hi.z, cell.z)};
+        }
+        Vec3 mid = piece.part->min + (Vec3(lo.x, lo.y, lo.z) + Vec3(hi.x, hi.y, hi.z) + Vec3(1)) * 0.5f * g.c;
+        TemplateNode& node = group.AddChild("Piece_" + std::to_string(serial++));
+        node.position = mid - s.origin[b];
+        node.layer = p.pieceLayer;
+        auto mesh = PieceMesh(piece.cells, lo, g.c);
+        Material material = Material::Lit(colours[piece.paint]);
+        ComponentSpec& spec = node.Add("SkinnedMeshRenderer", {{"bones", {BonePath(piece.bone, p.puppet)}}});
+        spec.init = [mesh, material](Component& component) {
+          auto& r = static_cast<SkinnedMeshRenderer&>(component);
+          r.SetSharedMesh(mesh);
+          r.SetMaterial(material);
+        };
+      }
+      if (!group.children.empty()) s.bones[b].children.push_back(std::move(group));
+    }
+}
+
+// The root's body (the one that is knocked back), the Model with the animated bones nested in
+// their parents, and with a puppet the flat list of bodies and the muscles joining the two.
+// Children are built whole and then moved into their parent, so no reference into a growing
+// list of children is kept.
+void Assemble(TemplateNode& root, Skeleton& s, const Grid& g, const VoxelHumanoidParams& p) {
+  const Vec3 standing(0, p.height * 0.5f, 0);
+  const float rootRadius = std::max(g.c, g.legW * g.c * 0.75f);
+  root.layer = p.rootLayer;
+  if (p.puppet) {
+    root.Add("Rigidbody", {{"mass", 1},
+                           {"freezeRotationX", true},
+                           {"freezeRotationY", true},
+                           {"freezeRotationZ", true},
+                           {"angularDrag", 0.2}});
+    root.Add("CapsuleCollider", {{"center", Json(standing)}, {"radius", rootRadius}, {"height", p.height}});
+  }
+
+  // Bones into their parents, deepest first, so each moves in complete.
+  auto nest = [](std::array<TemplateNode, 11>& list) {
+    for (int b = static_cast<int>(kBoneNames.size()) - 1; b > 0; --b)
+      list[kParent[b]].children.insert(list[kParent[b]].children.begin(), std::move(list[b]));
+    return std::move(list[0]);
+  };
+  TemplateNode model;
+  model.name = "Model";
+  model.layer = p.partLayer;
+  model.Add("AnimController", {{"controller", p.controller}});
+  if (p.puppet) {
+    model.children.push_back(nest(s.targets));
+    TemplateNode puppet;
+    puppet.name = "Puppet";
+    puppet.layer = p.partLayer;
+    for (TemplateNode& bone : s.bones) puppet.children.push_back(std::move(bone));
+    root.children.push_back(std::move(model));
+    root.children.push_back(std::move(puppet));
+  } else {
+    model.children.push_back(nest(s.bones));
+    root.children.push_back(std::move(model));
+  }
+
+  if (p.puppet) {
+    nlohmann::json muscles = nlohmann::json::array();
+    for (size_t b = 0; b < kBoneNames.size(); ++b)
+      muscles.push_back({{"target", BonePath(static_cast<int>(b), false)}, {"body", BonePath(static_cast<int>(b), true)}});
+    root.Add("RagdollPuppet", {{"muscles", muscles},
+                               {"animator", "Model"},
+                               {"mode", EnumNames<PuppetMode>::names[static_cast<int>(p.mode)]},
+                               {"muscleSpring", p.muscleSpring},
+                               {"muscleDamper", p.muscleDamper}});
+  }
+}
+
 }  // namespace
 
 const std::vector<std::string>& VoxelHumanoid::BoneNames() { return kBoneNames; }
@@ -178,235 +453,22 @@ TemplateNode VoxelHumanoid::Build(const VoxelHumanoidParams& p, const std::strin
   auto fault = [&](const std::string& field, const std::string& reason) {
     errors.Add(file, path.empty() ? field : path + "." + field, reason);
   };
-  size_t before = errors.Size();
-  if (!(p.height > 0)) fault("height", "must be above 0");
-  if (!(p.cubeSize > 0)) fault("cubeSize", "must be above 0");
-  if (p.shells < 1 || p.shells > 5) fault("shells", "must be 1 to 5 (Layer_1 .. Layer_5 around the core Layer_0)");
-  if (p.pieceSize < 1) fault("pieceSize", "must be at least 1");
-  for (int layer : {p.rootLayer, p.partLayer, p.pieceLayer})
-    if (layer < 0 || layer > 31) fault("layer", "layers are 0 to 31");
-  if (errors.Size() != before) return root;
-
-  // The grid: the figure is `n` cubes tall; every size is a whole number of cubes.
-  const int n = std::max(8, static_cast<int>(std::lround(p.height / p.cubeSize)));
-  const float c = p.height / static_cast<float>(n);
-  const VoxelProportions& q = p.proportions;
-  const int leg = Count(q.legLength, n, 2), hips = Count(q.hips, n, 1), head = Count(q.head, n, 2);
-  const int neck = std::max(0, static_cast<int>(std::lround(q.neck * n)));
-  const int torso = n - leg - hips - head - neck;
-  const int legW = Count(q.legWidth, n, 1), depth = Count(q.bodyDepth, n, 1);
-  const int shoulders = std::max(2 * legW, Count(q.shoulderWidth, n, 2));
-  const int armW = Count(q.armWidth, n, 1), arm = Count(q.armLength, n, 2);
-  if (torso < 2) {
+  if (!ParamsHold(p, fault)) return root;
+  std::optional<Grid> grid = MeasureGrid(p);
+  if (!grid) {
     fault("proportions", "legs, hips, neck and head leave no room for a torso");
     return root;
   }
-  const int lowerLeg = leg / 2, upperLeg = leg - lowerLeg;
-  const int upperArm = std::max(1, arm * 9 / 20), lowerArm = arm - upperArm;
-  const int chestTop = leg + hips + torso;
-  const int shoes = std::max(1, lowerLeg / 3);
-
-  // Bone pivots in figure space (feet at the origin, facing +z).
-  const float armX = (shoulders + armW) * 0.5f * c, legX = legW * 0.5f * c;
-  const float shoulderY = (chestTop - armW * 0.5f) * c, elbowY = shoulderY - upperArm * c;
-  std::array<Vec3, 11> pivot = {
-      Vec3(0, (leg + hips * 0.5f) * c, 0), Vec3(0, (leg + hips) * c, 0), Vec3(0, chestTop * c, 0),
-      Vec3(-armX, shoulderY, 0),           Vec3(-armX, elbowY, 0),       Vec3(armX, shoulderY, 0),
-      Vec3(armX, elbowY, 0),               Vec3(-legX, leg * c, 0),      Vec3(-legX, lowerLeg * c, 0),
-      Vec3(legX, leg * c, 0),              Vec3(legX, lowerLeg * c, 0)};
-
-  auto box = [&](Bone bone, IVec3 size, float centerX, float bottomY, auto paint, int dir = 1) {
-    Vec3 min(centerX - size.x * 0.5f * c, bottomY, -size.z * 0.5f * c);
-    return Part{bone, size, min, paint, dir};
-  };
-  auto solid = [](Paint paint) { return [paint](const IVec3&) { return paint; }; };
-  std::vector<Part> parts;
-  for (int side : {-1, 1}) {
-    bool left = side < 0;
-    float lx = side * legX, ax = side * armX;
-    parts.push_back(box(left ? LLowerLeg : RLowerLeg, {legW, lowerLeg, depth}, lx, 0,
-                        [shoes](const IVec3& v) { return v.y < shoes ? Shoes : Pants; }));
-    parts.push_back(box(left ? LUpperLeg : RUpperLeg, {legW, upperLeg, depth}, lx, lowerLeg * c, solid(Pants)));
-    parts.push_back(box(left ? LUpperArm : RUpperArm, {armW, upperArm, armW}, ax, elbowY + armW * 0.5f * c,
-                        solid(Shirt)));
-    parts.push_back(box(left ? LLowerArm : RLowerArm, {armW, lowerArm, armW}, ax,
-                        elbowY + armW * 0.5f * c - lowerArm * c,
-                        [lowerArm](const IVec3& v) { return v.y >= lowerArm - 1 ? Shirt : Skin; }));
-  }
-  parts.push_back(box(Hips, {2 * legW, hips, depth}, 0, leg * c, solid(Pants), 0));
-  parts.push_back(box(Chest, {shoulders, torso, depth}, 0, (leg + hips) * c, solid(Shirt)));
-  if (neck > 0) {
-    int nw = std::max(1, head / 3);
-    parts.push_back(box(Head, {nw, neck, nw}, 0, chestTop * c, solid(Skin)));
-  }
-  parts.push_back(box(Head, {head, head, head}, 0, (chestTop + neck) * c, [head](const IVec3& v) {
-    int h = head;
-    if (v.y == h - 1 || (v.z == 0 && v.y >= h / 2) || ((v.x == 0 || v.x == h - 1) && v.y >= h - 2)) return Hair;
-    if (v.z == h - 1 && v.y == h - 3 && (v.x == 1 || v.x == h - 2)) return Eyes;
-    return Skin;
-  }));
-
-  // Cubes into pieces: by part, shell, colour and block of the grid.
-  std::vector<Piece> pieces;
-  for (const Part& part : parts) {
-    const IVec3& s = part.size;
-    int maxDepth = Depth({s.x / 2, s.y / 2, s.z / 2}, s);
-    int coreDepth = std::min(p.shells, maxDepth);
-    bool coated = maxDepth > 0;  // a part one or two cubes thin is all core, in its own colours
-    std::map<std::tuple<int, int, IVec3>, size_t> index;
-    for (int x = 0; x < s.x; ++x)
-      for (int y = 0; y < s.y; ++y)
-        for (int z = 0; z < s.z; ++z) {
-          IVec3 cell{x, y, z};
-          int d = Depth(cell, s);
-          int layer = d >= coreDepth ? 0 : p.shells - d;
-          Paint paint = layer == 0 && coated ? Core : part.paint(cell);
-          // Coats break in blocks of pieceSize; the core of a part in blocks three times as large.
-          int b = layer == 0 ? p.pieceSize * 3 : p.pieceSize;
-          auto block = [&](int v, int size) { return (v + (b - size % b) % b / 2) / b; };
-          IVec3 key{block(x, s.x), block(y, s.y), block(z, s.z)};
-          auto [it, added] = index.try_emplace({layer, static_cast<int>(paint), key}, pieces.size());
-          if (added) pieces.push_back({part.bone, layer, paint, {}, &part});
-          pieces[it->second].cells.push_back(cell);
-        }
-  }
-  if (pieces.size() < 40 || pieces.size() > 120)
+  const std::vector<Part> parts = LayOutParts(*grid);
+  const std::vector<Piece> pieces = CutIntoPieces(parts, p);
+  if (pieces.size() < 40 || pieces.size() > 120) {
     fault("pieceSize", "the figure comes out with " + std::to_string(pieces.size()) +
                            " pieces; choose cubeSize and pieceSize to give 40 to 120");
-  if (errors.Size() != before) return root;
-
-  const std::array<Color, PaintCount> colours = {p.palette.skin,  p.palette.hair, p.palette.shirt, p.palette.pants,
-                                                  p.palette.shoes, p.palette.eyes, p.palette.core};
-
-  // The tree.
-  const Vec3 standing(0, p.height * 0.5f, 0);
-  const float rootRadius = std::max(c, legW * c * 0.75f);
-  root.layer = p.rootLayer;
-  if (p.puppet) {
-    root.Add("Rigidbody", {{"mass", 1},
-                           {"freezeRotationX", true},
-                           {"freezeRotationY", true},
-                           {"freezeRotationZ", true},
-                           {"angularDrag", 0.2}});
-    root.Add("CapsuleCollider", {{"center", Json(standing)}, {"radius", rootRadius}, {"height", p.height}});
+    return root;
   }
-
-  // Children are built whole and then moved into their parent, so no reference into a growing
-  // list of children is kept.
-  // Each bone's cubes, and where its node sits: a puppet body at the middle of its cubes (so it
-  // turns about its own centre), an animated bone at its joint.
-  std::array<Bounds, 11> extent;
-  std::array<Vec3, 11> origin;
-  for (size_t b = 0; b < kBoneNames.size(); ++b) {
-    extent[b] = Bounds{Vec3(1e9f), Vec3(-1e9f)};
-    for (const Part& part : parts)
-      if (part.bone == static_cast<Bone>(b)) {
-        extent[b].Encapsulate(part.min);
-        extent[b].Encapsulate(part.min + Vec3(part.size.x, part.size.y, part.size.z) * c);
-      }
-    origin[b] = p.puppet ? extent[b].Center() : pivot[b];
-  }
-  std::array<TemplateNode, 11> bones;
-  for (size_t b = 0; b < kBoneNames.size(); ++b) {
-    bones[b].name = kBoneNames[b];
-    bones[b].layer = p.partLayer;
-    int parent = kParent[b];
-    bones[b].position = p.puppet || parent < 0 ? origin[b] : pivot[b] - pivot[parent];
-  }
-  std::array<TemplateNode, 11> targets;  // the animated bones when there is a puppet
-  for (size_t b = 0; b < kBoneNames.size(); ++b) {
-    targets[b].name = kBoneNames[b];
-    targets[b].layer = p.partLayer;
-    int parent = kParent[b];
-    targets[b].position = parent < 0 ? pivot[b] : pivot[b] - pivot[parent];
-  }
-
-  // Body parts: a capsule around each bone's cubes; on the puppet a body and a hinge as well.
-  for (size_t b = 0; b < kBoneNames.size(); ++b) {
-    Vec3 size = extent[b].Size();
-    int dir = b == Hips ? 0 : 1;
-    float length = size[dir];
-    float across = dir == 0 ? (size.y + size.z) * 0.25f : (size.x + size.z) * 0.25f;
-    if (b == Head) across = std::max(size.x, size.z) * 0.5f;
-    TemplateNode& node = bones[b];
-    node.Add("CapsuleCollider", {{"center", Json(extent[b].Center() - origin[b])},
-                                 {"radius", across},
-                                 {"height", std::max(length, 2 * across)},
-                                 {"direction", dir}});
-    if (p.puppet) {
-      node.Add("Rigidbody", {{"mass", 1},
-                             {"useGravity", false},
-                             {"isKinematic", p.mode == PuppetMode::Kinematic},
-                             {"angularDrag", 0.2}});
-      if (kParent[b] >= 0)
-        node.Add("HingeJoint", {{"connectedBody", BonePath(kParent[b], true)}, {"anchor", Json(pivot[b] - origin[b])},
-                                {"axis", Json(math::Right)}});
-    }
-  }
-
-  // Pieces under "Layer_k" objects below the bone they move with.
-  int serial = 0;
-  for (size_t b = 0; b < kBoneNames.size(); ++b)
-    for (int layer = 0; layer <= p.shells; ++layer) {
-      TemplateNode group;
-      group.name = "Layer_" + std::to_string(layer);
-      group.layer = p.pieceLayer;
-      for (const Piece& piece : pieces) {
-        if (piece.bone != static_cast<Bone>(b) || piece.layer != layer) continue;
-        IVec3 lo = piece.cells[0], hi = piece.cells[0];
-        for (const IVec3& cell : piece.cells) {
-          lo = {std::min(lo.x, cell.x), std::min(lo.y, cell.y), std::min(lo.z, cell.z)};
-          hi = {std::max(hi.x, cell.x), std::max(hi.y, cell.y), std::max(hi.z, cell.z)};
-        }
-        Vec3 mid = piece.part->min + (Vec3(lo.x, lo.y, lo.z) + Vec3(hi.x, hi.y, hi.z) + Vec3(1)) * 0.5f * c;
-        TemplateNode& node = group.AddChild("Piece_" + std::to_string(serial++));
-        node.position = mid - origin[b];
-        node.layer = p.pieceLayer;
-        auto mesh = PieceMesh(piece.cells, lo, c);
-        Material material = Material::Lit(colours[piece.paint]);
-        ComponentSpec& spec = node.Add("SkinnedMeshRenderer", {{"bones", {BonePath(piece.bone, p.puppet)}}});
-        spec.init = [mesh, material](Component& component) {
-          auto& r = static_cast<SkinnedMeshRenderer&>(component);
-          r.SetSharedMesh(mesh);
-          r.SetMaterial(material);
-        };
-      }
-      if (!group.children.empty()) bones[b].children.push_back(std::move(group));
-    }
-
-  // Assemble: bones into their parents, deepest first, so each moves in complete.
-  auto nest = [](std::array<TemplateNode, 11>& list) {
-    for (int b = static_cast<int>(kBoneNames.size()) - 1; b > 0; --b)
-      list[kParent[b]].children.insert(list[kParent[b]].children.begin(), std::move(list[b]));
-    return std::move(list[0]);
-  };
-  TemplateNode model;
-  model.name = "Model";
-  model.layer = p.partLayer;
-  model.Add("AnimController", {{"controller", p.controller}});
-  if (p.puppet) {
-    model.children.push_back(nest(targets));
-    TemplateNode puppet;
-    puppet.name = "Puppet";
-    puppet.layer = p.partLayer;
-    for (TemplateNode& bone : bones) puppet.children.push_back(std::move(bone));
-    root.children.push_back(std::move(model));
-    root.children.push_back(std::move(puppet));
-  } else {
-    model.children.push_back(nest(bones));
-    root.children.push_back(std::move(model));
-  }
-
-  if (p.puppet) {
-    nlohmann::json muscles = nlohmann::json::array();
-    for (size_t b = 0; b < kBoneNames.size(); ++b)
-      muscles.push_back({{"target", BonePath(static_cast<int>(b), false)}, {"body", BonePath(static_cast<int>(b), true)}});
-    root.Add("RagdollPuppet", {{"muscles", muscles},
-                               {"animator", "Model"},
-                               {"mode", EnumNames<PuppetMode>::names[static_cast<int>(p.mode)]},
-                               {"muscleSpring", p.muscleSpring},
-                               {"muscleDamper", p.muscleDamper}});
-  }
+  Skeleton skeleton = MakeBones(*grid, parts, p);
+  HangPieces(skeleton, pieces, *grid, p);
+  Assemble(root, skeleton, *grid, p);
   return root;
 }
 

@@ -4,6 +4,8 @@
 // processor, larger ones instanced), outlines, the sky gradient behind them, transparent and
 // additive batches back to front, 3D text, then the HUD overlay, all into a multisampled
 // framebuffer that is resolved into the picture of the last frame and shown in the window.
+// The GL calls are here; the shader sources are in GlShaders.h and the processor's merging of
+// small meshes in MeshMerger, which needs no GL and is tested without a context.
 #include <memory>
 
 #include "engine/device/Window.h"

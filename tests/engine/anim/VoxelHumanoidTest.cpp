@@ -2,6 +2,7 @@
 // faults its params can have.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 
 #include "AnimTestWorld.h"
@@ -125,6 +126,91 @@ TEST_F(VoxelHumanoidTest, ATemplateNamesTheBuilderWithItsParams) {
   ValidateTemplate(root, errors, ComponentRegistry::Global());
   ASSERT_TRUE(errors.Empty()) << errors.Messages()[0];
   EXPECT_EQ(root.name, "Grunt");
+}
+
+// A figure's whole build as text: every node of the template with its pose, layer and
+// component fields, then every piece's mesh and colour once instantiated. Numbers are rounded to
+// a tenth of a millimetre, so the text stands for what is built rather than for a float's last bit.
+void Write(std::string& out, const nlohmann::json& j) {
+  if (j.is_number_float()) {
+    char number[32];
+    std::snprintf(number, sizeof number, "%.4f", j.get<double>());
+    out += number;
+  } else if (j.is_array() || j.is_object()) {
+    out += j.is_array() ? "[" : "{";
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      if (j.is_object()) out += it.key() + ":";
+      Write(out, *it);
+      out += ",";
+    }
+    out += j.is_array() ? "]" : "}";
+  } else {
+    out += j.dump();
+  }
+}
+void Write(std::string& out, const Vec3& v) { Write(out, nlohmann::json{v.x, v.y, v.z}); }
+void Write(std::string& out, const Vec4& v) { Write(out, nlohmann::json{v.x, v.y, v.z, v.w}); }
+
+void Write(std::string& out, const TemplateNode& node, int depth) {
+  out += std::string(depth, ' ') + node.name + " tag " + node.tag + " layer " + std::to_string(node.layer) +
+         (node.active ? " active" : " inactive") + " at ";
+  Write(out, node.position);
+  Write(out, Vec4(node.rotation.x, node.rotation.y, node.rotation.z, node.rotation.w));
+  Write(out, node.scale);
+  out += " " + node.source + " " + node.jsonPath + "\n";
+  for (const ComponentSpec& c : node.components) {
+    out += std::string(depth + 1, ' ') + "+" + c.type + (c.init ? " (set in code) " : " ");
+    Write(out, c.fields);
+    out += "\n";
+  }
+  for (const TemplateNode& child : node.children) Write(out, child, depth + 1);
+}
+
+std::string Digest(const std::string& text) {
+  uint64_t h = 14695981039346656037ull;  // FNV-1a
+  for (unsigned char ch : text) h = (h ^ ch) * 1099511628211ull;
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+  return hex;
+}
+
+// The figure a set of params builds, digested. A change here means every enemy's figure changed:
+// its bones, its body parts or which cube went into which piece. If that was meant, the new
+// digests are printed by the failure.
+TEST_F(VoxelHumanoidTest, BuildsTheSameFigureFromTheSameParams) {
+  struct Case {
+    const char* params;
+    const char* digest;
+  };
+  const Case cases[] = {
+      {"{}", "5812955a02627057"},
+      {R"({"puppet": false})", "9086a387172a76d3"},
+      {R"({"shells": 3, "pieceSize": 4, "mode": "Kinematic"})", "0b29f7370d869d43"},
+      {R"({"height": 2.4, "cubeSize": 0.08, "pieceSize": 4, "proportions": {"neck": 0.01}})", "58d9f178911a96c0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.params);
+    ContentErrors errors;
+    Template figure(VoxelHumanoid::Build(nlohmann::json::parse(c.params), "test", "params", errors), "test");
+    ASSERT_TRUE(errors.Empty()) << errors.Messages()[0];
+    std::string text;
+    Write(text, figure.Root(), 0);
+    SceneObject& built = figure.Instantiate(engine);
+    for (SkinnedMeshRenderer* piece : built.GetComponentsInChildren<SkinnedMeshRenderer>()) {
+      text += piece->GetTransform().PathFromRoot() + " colour ";
+      Write(text, Vec4(piece->GetMaterial().color));
+      const Mesh& mesh = *piece->SharedMesh();
+      for (size_t i = 0; i < mesh.positions.size(); ++i) {
+        Write(text, mesh.positions[i]);
+        Write(text, mesh.normals[i]);
+        Write(text, Vec4(mesh.colors[i]));
+      }
+      for (uint32_t i : mesh.indices) text += std::to_string(i) + ",";
+      text += "\n";
+    }
+    EXPECT_EQ(Digest(text), c.digest);
+    engine.DestroyImmediate(built);
+  }
 }
 
 struct ParamFault {
