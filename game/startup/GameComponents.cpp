@@ -8,6 +8,7 @@
 #include "game/enemies/HostageLabelUc.h"
 #include "game/enemies/PuppetAnimation.h"
 #include "game/enemies/PuppetControllerUc.h"
+#include "game/enemies/SmartBodyColliderUc.h"
 #include "game/props/AreaDestroyerUc.h"
 #include "game/props/BeautifulDestroyer.h"
 #include "game/props/GroundUc.h"
@@ -69,6 +70,7 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.Add<BodyColliderUc>();
   registry.Add<PuppetControllerUc>();
   registry.Add<CustomReactorUc>();
+  registry.Add<SmartBodyColliderUc>();
   registry.Add<PerfectHit>();
   registry.Add<WinScreenUc>();
   registry.Add<LoseScreenUc>();
