@@ -78,6 +78,12 @@ nlohmann::json RunReport::ToJson(const PrefsStore& prefs, const AutoplayBot* bot
       {"headshots", stats.headshots},
       {"perfectShots", stats.perfectShots},
       {"ads", {{"interstitial", stats.interstitialsShown}, {"rewarded", stats.rewardedShown}, {"rewardsEarned", stats.rewardsEarned}}},
+      {"specials",
+       {{"fireBallsThrown", stats.fireBallsThrown},
+        {"fireBallsShot", stats.fireBallsShot},
+        {"shieldTilesReleased", stats.shieldTilesReleased},
+        {"shieldsFallen", stats.shieldsFallen},
+        {"hostageCheers", stats.hostageCheers}}},
       {"frames", frames},
   };
   if (bot) {

@@ -45,6 +45,7 @@ void VoxelHumanoidParams::Describe(Fields& f) {
   f("controller", controller);
   f("proportions", proportions);
   f("palette", palette);
+  f("eyeCount", eyeCount);
   f("puppet", puppet);
   f("mode", mode);
   f("muscleSpring", muscleSpring, Between(0, 1000000));
@@ -189,6 +190,7 @@ bool ParamsHold(const VoxelHumanoidParams& p, const Fault& fault) {
   check(p.cubeSize > 0, "cubeSize", "must be above 0");
   check(p.shells >= 1 && p.shells <= 5, "shells", "must be 1 to 5 (Layer_1 .. Layer_5 around the core Layer_0)");
   check(p.pieceSize >= 1, "pieceSize", "must be at least 1");
+  check(p.eyeCount == 1 || p.eyeCount == 2, "eyeCount", "must be 1 (one big eye) or 2 (a pair)");
   for (int layer : {p.rootLayer, p.partLayer, p.pieceLayer}) check(layer >= 0 && layer <= 31, "layer", "layers are 0 to 31");
   return ok;
 }
@@ -224,7 +226,7 @@ std::optional<Grid> MeasureGrid(const VoxelHumanoidParams& p) {
 
 // The boxes of cubes, each moving with one bone and painted by place: legs with shoes, arms
 // with hands, hips, chest, neck and a head with hair and eyes.
-std::vector<Part> LayOutParts(const Grid& g) {
+std::vector<Part> LayOutParts(const Grid& g, int eyeCount) {
   const float c = g.c;
   auto box = [&](Bone bone, IVec3 size, float centerX, float bottomY, auto paint, int dir = 1) {
     Vec3 min(centerX - size.x * 0.5f * c, bottomY, -size.z * 0.5f * c);
@@ -250,10 +252,16 @@ std::vector<Part> LayOutParts(const Grid& g) {
     int nw = std::max(1, g.head / 3);
     parts.push_back(box(Head, {nw, g.neck, nw}, 0, g.chestTop * c, solid(Skin)));
   }
-  parts.push_back(box(Head, {g.head, g.head, g.head}, 0, (g.chestTop + g.neck) * c, [head = g.head](const IVec3& v) {
+  parts.push_back(box(Head, {g.head, g.head, g.head}, 0, (g.chestTop + g.neck) * c, [head = g.head, eyeCount](const IVec3& v) {
     int h = head;
     if (v.y == h - 1 || (v.z == 0 && v.y >= h / 2) || ((v.x == 0 || v.x == h - 1) && v.y >= h - 2)) return Hair;
-    if (v.z == h - 1 && v.y == h - 3 && (v.x == 1 || v.x == h - 2)) return Eyes;
+    if (eyeCount == 1) {
+      // Two cubes square in the middle of the face (one cube wide on a head of odd width).
+      const int left = (h - 1) / 2, right = h / 2;
+      if (v.z == h - 1 && (v.y == h - 3 || v.y == h - 4) && v.x >= left && v.x <= right) return Eyes;
+    } else if (v.z == h - 1 && v.y == h - 3 && (v.x == 1 || v.x == h - 2)) {
+      return Eyes;
+    }
     return Skin;
   }));
   return parts;
@@ -459,7 +467,7 @@ TemplateNode VoxelHumanoid::Build(const VoxelHumanoidParams& p, const std::strin
     fault("proportions", "legs, hips, neck and head leave no room for a torso");
     return root;
   }
-  const std::vector<Part> parts = LayOutParts(*grid);
+  const std::vector<Part> parts = LayOutParts(*grid, p.eyeCount);
   const std::vector<Piece> pieces = CutIntoPieces(parts, p);
   if (pieces.size() < 40 || pieces.size() > 120) {
     fault("pieceSize", "the figure comes out with " + std::to_string(pieces.size()) +

@@ -17,8 +17,10 @@
 //     "proportions": { "legLength": 0.4, "legWidth": 0.134, "hips": 0.067, "shoulderWidth": 0.334,
 //                      "bodyDepth": 0.134, "neck": 0.034, "head": 0.2, "armLength": 0.367, "armWidth": 0.1 },
 //     "palette": { "skin": "#ffcc9e", "hair": ..., "shirt": ..., "pants": ..., "shoes": ..., "eyes": ..., "core": ... },
+//     "eyeCount": 2,
 //     "puppet": true, "mode": "Active", "muscleSpring": 100, "muscleDamper": 0,
 //     "rootLayer": 10, "partLayer": 12, "pieceLayer": 11 }
+// "eyeCount" 1 gives the figure one big eye in the middle of its face instead of a pair.
 // Proportions are fractions of the height. A figure must come out with 40 to 120 pieces.
 #include <nlohmann/json.hpp>
 #include <string>
@@ -61,6 +63,7 @@ struct VoxelHumanoidParams {
   std::string controller = "Enemy";
   VoxelProportions proportions;
   VoxelPalette palette;
+  int eyeCount = 2;     // a pair of eyes, or one big eye in the middle of the face
   bool puppet = true;
   PuppetMode mode = PuppetMode::Active;
   float muscleSpring = 100;

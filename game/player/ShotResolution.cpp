@@ -8,6 +8,7 @@
 #include "engine/core/Resources.h"
 #include "game/economy/UpgradeManager.h"
 #include "game/enemies/BodyColliderUc.h"
+#include "game/enemies/ShieldUc.h"
 #include "game/base/GInvoke.h"
 #include "game/player/BulletUc.h"
 #include "game/player/GunSystem.h"
@@ -44,6 +45,13 @@ void ShotResolution::Resolve(GunSystem& guns, const ShotHit& shot) {
     }
     ++PlayStats::Current().hits;
     part->Destroy(UpgradeManager::GetDamage(guns.CurrentGun().gunName), BodyColliderUc::DamageAnimationType::Default);
+  } else if (tag == "Shield") {
+    ShieldUc* shield = target->GetComponent<ShieldUc>();
+    if (!shield) {
+      Log::Error("Shot at '{}': a shield without a ShieldUc", target->Name());
+      return;
+    }
+    shield->Destroy(shot.hit.point);
   } else if (tag == "Chain") {
     if (shot.distance < ChainReach) target->SendMessage("Destroy");
   } else if (tag == "Barrel" || tag == "Box" || tag == "Stone" || tag == "Key" || tag == "Reactor") {

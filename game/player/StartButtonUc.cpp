@@ -7,6 +7,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "game/economy/GunManager.h"
+#include "game/enemies/TargetUc.h"
 
 namespace shardshot {
 
@@ -16,6 +17,7 @@ void StartButtonUc::Describe(Fields& f) {
 }
 
 void StartButtonUc::Start() {
+  _targetUc = MakeRef(Object().GetComponentInChildren<TargetUc>(true));
   for (Rigidbody* body : Object().GetComponentsInChildren<Rigidbody>(true))
     if (&body->Object() != &Object()) _childRigidbody.push_back(MakeRef(body));
   gunSpawned.AddListener(Life(), [this] { _gunSpawnedState = true; });
@@ -44,6 +46,8 @@ void StartButtonUc::OnTouched() {
 }
 
 void StartButtonUc::Destroy() {
+  if (TargetUc* ring = _targetUc.Get()) ring->Object().RemoveComponent(*ring);
+  _targetUc = {};
   spawnGun.Invoke();
   GetTransform().SetParent(nullptr, true);
   Engine& engine = Object().GetEngine();

@@ -1,6 +1,7 @@
 #pragma once
 // The breakable 3D start button in front of the rig. Touching it starts the level with the
-// starter gun; shooting it, or any gun spawn, breaks it into falling pieces.
+// starter gun; shooting it, or any gun spawn, breaks it into falling pieces. A target ring
+// wanders over it until it breaks.
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -9,6 +10,7 @@
 namespace shardshot {
 
 class Rigidbody;
+class TargetUc;
 
 class StartButtonUc : public Component {
   SHARDSHOT_COMPONENT(StartButtonUc)
@@ -28,10 +30,13 @@ class StartButtonUc : public Component {
   /// Breaks the button: its pieces fall and it takes no more touches.
   void Destroy();
   bool GunSpawnedState() const { return _gunSpawnedState; }
+  /// The wandering target ring, until the button breaks.
+  TargetUc* GetTargetUc() const { return _targetUc.Get(); }
 
  private:
   std::vector<Ref<Rigidbody>> _childRigidbody;
   bool _gunSpawnedState = false;
+  Ref<TargetUc> _targetUc;
 };
 
 }  // namespace shardshot

@@ -1,6 +1,6 @@
 #pragma once
 // What happened in this run, counted where it happens: shots, hits, the banners, the screens that
-// end a level and the advertisements. Nothing in the game reads these; the run report does.
+// end a level, the advertisements and the special enemies. Nothing in the game reads these; the run report does.
 namespace shardshot {
 
 struct PlayStats {
@@ -14,6 +14,11 @@ struct PlayStats {
   int interstitialsShown = 0;
   int rewardedShown = 0;
   int rewardsEarned = 0;     // rewarded advertisements watched to the end
+  int fireBallsThrown = 0;   // balls a daemon threw
+  int fireBallsShot = 0;     // of those, shot down before they reached the player
+  int shieldTilesReleased = 0;  // shield tiles knocked loose
+  int shieldsFallen = 0;     // shields that fell away from their enemy
+  int hostageCheers = 0;     // hostages that cheered their rescue
 
   /// The counters of this process.
   static PlayStats& Current();

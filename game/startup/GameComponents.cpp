@@ -2,13 +2,19 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "game/enemies/AnimationForwardUc.h"
+#include "game/enemies/BallUc.h"
 #include "game/enemies/BodyColliderUc.h"
 #include "game/enemies/CustomReactorUc.h"
+#include "game/enemies/DaemonUc.h"
 #include "game/enemies/EnemyUc.h"
 #include "game/enemies/HostageLabelUc.h"
+#include "game/enemies/HostageUc.h"
+#include "game/enemies/PhysicUc.h"
 #include "game/enemies/PuppetAnimation.h"
 #include "game/enemies/PuppetControllerUc.h"
+#include "game/enemies/ShieldUc.h"
 #include "game/enemies/SmartBodyColliderUc.h"
+#include "game/enemies/TargetUc.h"
 #include "game/props/AreaDestroyerUc.h"
 #include "game/props/BeautifulDestroyer.h"
 #include "game/props/GroundUc.h"
@@ -71,6 +77,12 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.Add<PuppetControllerUc>();
   registry.Add<CustomReactorUc>();
   registry.Add<SmartBodyColliderUc>();
+  registry.Add<DaemonUc>();
+  registry.Add<BallUc>();
+  registry.Add<ShieldUc>();
+  registry.Add<HostageUc>();
+  registry.Add<TargetUc>();
+  registry.Add<PhysicUc>();
   registry.Add<PerfectHit>();
   registry.Add<WinScreenUc>();
   registry.Add<LoseScreenUc>();
