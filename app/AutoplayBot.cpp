@@ -19,6 +19,7 @@
 #include "engine/ui/PointerRouter.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/enemies/BallUc.h"
 #include "game/enemies/BodyColliderUc.h"
 #include "game/enemies/EnemyUc.h"
 #include "game/startup/EcsStartup.h"
@@ -68,6 +69,7 @@ void AutoplaySettings::Describe(Fields& f) {
   f("reach", reach, Above(0, 1000));
   f("preferHeads", preferHeads);
   f("waitForLanding", waitForLanding);
+  f("shootFireBalls", shootFireBalls);
   f("aimOffset", aimOffset, Between(-10000, 10000));
   f("watchAds", watchAds);
   f("continuesPerLevel", continuesPerLevel, Between(-1, 1000));
@@ -264,7 +266,10 @@ bool AutoplayBot::Shoot() {
   GunUc* gun = Find(_gun);
   if (!gun || (gun->animator && !gun->animator->IsInState(kGunReady))) return false;
   bool head = false;
-  const Transform* target = FindTarget(head);
+  // A fire ball loses the level when it arrives: it comes before any enemy.
+  const Transform* target = _settings.shootFireBalls ? FindFireBall() : nullptr;
+  const bool fireBall = target != nullptr;
+  if (!target) target = FindTarget(head);
   if (!target) {
     ReportIdle();
     return false;
@@ -279,6 +284,7 @@ bool AutoplayBot::Shoot() {
   Fire(*target, queueGun);
   ++_counts.aimedShots;
   _counts.headAims += head;
+  _counts.fireBallAims += fireBall;
   return true;
 }
 
@@ -421,6 +427,7 @@ const Transform* AutoplayBot::FindTarget(bool& head) {
   for (const Ref<EnemyUc>& ref : _enemies) {
     EnemyUc* enemy = ref.Get();
     if (!enemy || !enemy->Object().ActiveInHierarchy() || enemy->GetDead() || enemy->GetFreeze()) continue;
+    if (enemy->GetComponentInChildren<BallUc>()) continue;  // a fire ball: FindFireBall's
     if (_settings.waitForLanding && InTheAir(*enemy)) continue;
     const Transform& center = enemy->center ? *enemy->center : enemy->GetTransform();
     const float distance = glm::distance(center.Position(), eye);
@@ -445,6 +452,27 @@ const Transform* AutoplayBot::FindTarget(bool& head) {
     if (!HostageInTheWay(center.Position())) return &center;
   }
   return nullptr;
+}
+
+const Transform* AutoplayBot::FindFireBall() const {
+  Camera* camera = Camera::Main();
+  if (!camera) return nullptr;
+  const Vec3 eye = camera->GetTransform().Position();
+  const Vec2 screen = Input::Of(_engine).ScreenSize();
+  const Transform* nearest = nullptr;
+  float best = _settings.reach;
+  for (BallUc* ball : _engine.FindObjectsOfType<BallUc>()) {
+    const EnemyUc* owner = ball->GetEnemy();
+    if (!ball->target || (owner && (owner->GetDead() || owner->GetFreeze()))) continue;
+    const Vec3 at = ball->GetTransform().Position();
+    const Vec3 p = camera->WorldToScreenPoint(at);
+    if (p.z <= 0 || p.x < 0 || p.y < 0 || p.x > screen.x || p.y > screen.y) continue;
+    if (const float distance = glm::distance(at, eye); distance < best) {
+      best = distance;
+      nearest = &ball->GetTransform();
+    }
+  }
+  return nearest;
 }
 
 bool AutoplayBot::InTheAir(const EnemyUc& enemy) {

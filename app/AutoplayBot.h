@@ -2,8 +2,9 @@
 // The built-in player of --autoplay. It plays through the pointer alone, the way a person does:
 // the device polls it once a frame like a finger. It looks at the screen (which panels are up,
 // where the enemies stand, where the reticle is, what the buttons say) and answers with touches:
-// it touches the start button, drags the reticle onto the nearest enemy and lifts (single-shot
-// guns) or holds (queue guns) to fire, and taps the buttons of every screen and advertisement.
+// it touches the start button, drags the reticle onto a fire ball in flight or else the nearest
+// enemy (through its shield when the shield hides it) and lifts (single-shot guns) or holds
+// (queue guns) to fire, and taps the buttons of every screen and advertisement.
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,6 +41,7 @@ struct AutoplaySettings {
   float reach = 19.5;         // distance from the camera within which enemies are shot at
   bool preferHeads = true;   // aim at a head that is in plain sight rather than the body
   bool waitForLanding = true;  // hold fire at an enemy a hit has thrown into the air
+  bool shootFireBalls = true;  // shoot down a thrown fire ball before anything else
   Vec2 aimOffset{0};         // screen pixels added to every aim point (a miss on purpose)
   bool watchAds = true;      // take every rewarded offer
   int continuesPerLevel = -1;  // continues for an advertisement before replaying; -1: no limit
@@ -59,6 +61,7 @@ class AutoplayBot : public PointerSource {
   struct Counts {
     int aimedShots = 0;   // drags that fired at an enemy
     int headAims = 0;     // of those, at a head
+    int fireBallAims = 0; // of those, at a fire ball in flight
     int starts = 0;       // levels started from the start button
     int upgrades = 0;     // upgrades bought in the shop
     int continues = 0;    // lose or hostage screens continued for an advertisement
@@ -84,6 +87,8 @@ class AutoplayBot : public PointerSource {
   void TapAt(Vec2 screen);
   /// The part to aim at of the nearest enemy in reach, or null.
   const Transform* FindTarget(bool& head);
+  /// The nearest fire ball in flight within reach and on screen, or null.
+  const Transform* FindFireBall() const;
   bool InPlainSight(const Vec3& point, const EnemyUc& enemy) const;
   bool HostageInTheWay(const Vec3& point) const;
   /// What a ray from the camera toward `point` meets first, looking `beyond` past it.

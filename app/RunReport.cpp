@@ -88,7 +88,7 @@ nlohmann::json RunReport::ToJson(const PrefsStore& prefs, const AutoplayBot* bot
   };
   if (bot) {
     const AutoplayBot::Counts& c = bot->GetCounts();
-    report["bot"] = {{"starts", c.starts},       {"aimedShots", c.aimedShots}, {"headAims", c.headAims},
+    report["bot"] = {{"starts", c.starts},       {"aimedShots", c.aimedShots}, {"headAims", c.headAims}, {"fireBallAims", c.fireBallAims},
                      {"upgrades", c.upgrades},   {"continues", c.continues},   {"replays", c.replays},
                      {"collects", c.collects},   {"adsClosed", c.adsClosed}};
   }
