@@ -32,7 +32,8 @@ void ShieldUc::Start() {
 
 void ShieldUc::Destroy(const Vec3& point) {
   Engine& engine = Object().GetEngine();
-  if (auto effect = Resources::Current().Load(particles)) effect->Instantiate(engine, point, math::Identity());
+  if (!particles.Empty())
+    if (auto effect = Resources::Current().Load(particles)) effect->Instantiate(engine, point, math::Identity());
 
   std::vector<Collider*> inner, outer;
   for (Collider* c : Physics::OverlapSphere(point, radius, layerMask.bits, TileLimit, QueryTriggers::Collide)) {

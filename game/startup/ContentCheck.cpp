@@ -7,6 +7,7 @@
 #include "engine/anim/AnimLibrary.h"
 #include "engine/core/Resources.h"
 #include "engine/render/RenderSettings.h"
+#include "game/enemies/SpecialContent.h"
 #include "game/level/AchievementData.h"
 #include "game/level/EndGameData.h"
 #include "game/level/EnemyListData.h"
@@ -73,7 +74,7 @@ void AddSettingsReader(const std::string& name, SettingsReader reader) { Setting
 bool CheckContentFile(Resources& res, const std::string& name, ContentErrors& rules) {
   for (const char* folder : kTemplateFolders)
     if (InFolder(name, folder)) {
-      res.LoadTemplate(name);
+      if (auto loaded = res.LoadTemplate(name)) CheckSpecialEnemies(*loaded, res.FileName(name), res, rules);
       return true;
     }
   for (const auto& [record, check] : kRecords)

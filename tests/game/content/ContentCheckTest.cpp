@@ -138,6 +138,30 @@ TEST_F(BrokenContent, EachFaultIsNamedWithItsFileAndPlace) {
        "effects/Boom.json: components[0].burst.speedMin: must be from 0 to 1000, not 1e+30"},
       {"a clip that moves nothing", "anim/clips/ui/Show", [](json& j) { j["channels"] = json::array(); },
        "anim/clips/ui/Show.json: channels: the clip has no channel"},
+      // The special enemies' pieces.
+      {"a daemon without its fire ball", "enemies/Daemon", [](json& j) { j["components"][1].erase("ballTemplate"); },
+       "enemies/Daemon.json: components[1].ballTemplate: no fire-ball template named"},
+      {"a daemon with nowhere to throw from", "enemies/Daemon",
+       [](json& j) { j["components"][1].erase("ballSpawnPoint"); },
+       "enemies/Daemon.json: components[1].ballSpawnPoint: no point named where balls appear"},
+      {"a fire ball that cannot fly", "props/TestFireBall", [](json& j) { j["children"][0]["components"].erase(0); },
+       "enemies/Daemon.json: components[1].ballTemplate: the fire ball 'props/TestFireBall' has no BallUc to fly it"},
+      {"a fire ball that is no enemy", "props/TestFireBall", [](json& j) { j["components"].erase(0); },
+       "enemies/Daemon.json: components[1].ballTemplate: the fire ball 'props/TestFireBall' has no EnemyUc at or "
+       "above its BallUc"},
+      {"a shield without tiles", "enemies/ShieldBearer",
+       [](json& j) {
+         j["children"][1]["children"] = json::array();
+         j["children"][1]["components"][2].erase("mainObject");
+       },
+       "enemies/ShieldBearer.json: children[1].components[2]: the shield has no tiles tagged Shield_1 or Shield_2"},
+      {"a shield that can never fall", "enemies/ShieldBearer",
+       [](json& j) { j["children"][1]["components"][2].erase("mainObject"); },
+       "enemies/ShieldBearer.json: children[1].components[2].mainObject: no main piece named; the shield could never "
+       "fall"},
+      {"a shield whose tiles are on no layer", "enemies/ShieldBearer",
+       [](json& j) { j["children"][1]["components"][2]["layerMask"] = json::array(); },
+       "enemies/ShieldBearer.json: children[1].components[2].layerMask: names no layer to find the tiles on"},
       // Settings, read by the code the game reads them with.
       {"advertisement key left out", "settings/ads", [](json& j) { j["network"].erase("rewardedFillRate"); },
        "settings/ads.json: network.rewardedFillRate: is missing"},

@@ -10,6 +10,8 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/ecs/SystemGroup.h"
 #include "game/enemies/CreateEnemySystem.h"
+#include "game/enemies/HostageUc.h"
+#include "game/services/PlayStats.h"
 #include "game/enemies/EnemyUc.h"
 #include "game/level/EcsComponents.h"
 #include "game/startup/EcsStartup.h"
@@ -188,6 +190,22 @@ TEST_F(EnemySpawning, OnlyKillsOfEnemiesNotNamedGoldenReachTheHostages) {
     EXPECT_EQ(MoveCount(), 1);
     EXPECT_EQ(Living(), 1);
   }
+}
+
+TEST_F(EnemySpawning, AHostageCheersOnItsThirdCountedKillAndGoldenKillsAreNotCounted) {
+  SceneObject& hostage = engine->CreateObject("Hostage");
+  HostageUc& uc = hostage.AddComponent<HostageUc>();
+  uc.needKill = 3;
+  engine->Step();
+  Boot({{{Type::Blue}}, {{Type::Golden}}, {{Type::Blue}}, {{Type::Golden}}, {{Type::Blue}}, {{Type::Blue}}});
+  const int before = PlayStats::Current().hostageCheers;
+  std::vector<int> cheers;
+  for (size_t g = 0; g < 6; ++g) {
+    Kill(g, 0);
+    Frame();
+    cheers.push_back(PlayStats::Current().hostageCheers - before);
+  }
+  EXPECT_EQ(cheers, (std::vector<int>{0, 0, 0, 0, 1, 1})) << "the third ordinary kill, the fifth in all";
 }
 
 TEST_F(EnemySpawning, ABodyPartsHighDamageReportCountsAsAKillAndNothingMore) {
