@@ -80,7 +80,13 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, 
       if (!positive(o.height)) return std::nullopt;
     } else if (a == "--bake-colliders") {
       // The names run up to the next option.
-      while (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) o.bakeColliders.push_back(args[++i]);
+      while (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) {
+        if (args[i + 1].empty()) {
+          error = "--bake-colliders: a template name is empty";
+          return std::nullopt;
+        }
+        o.bakeColliders.push_back(args[++i]);
+      }
       if (o.bakeColliders.empty()) {
         error = "--bake-colliders needs a template name or all";
         return std::nullopt;

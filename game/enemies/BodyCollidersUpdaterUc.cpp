@@ -50,9 +50,15 @@ void BodyCollidersUpdaterUc::ConfigureColliders() {
       }
       if (updateSmartBodyCollider) {
         SmartBodyColliderUc& smart = *part->GetComponent<SmartBodyColliderUc>();
-        smart.externalRenderers.clear();
+        // A piece whose path names two shells is listed once, at its first: the smart part
+        // makes one breakable piece per entry.
+        std::vector<SkinnedMeshRenderer*> external;
         for (const auto& [name, k] : _layers)
-          if (k != 0) refs(lists[k], smart.externalRenderers);
+          if (k != 0)
+            for (SkinnedMeshRenderer* piece : lists[k])
+              if (std::find(external.begin(), external.end(), piece) == external.end()) external.push_back(piece);
+        smart.externalRenderers.clear();
+        refs(external, smart.externalRenderers);
         smart.mainRenders.clear();
         refs(lists[0], smart.mainRenders);
       }

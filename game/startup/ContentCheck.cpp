@@ -80,12 +80,13 @@ void CheckBodyParts(const TemplateNode& node, const std::string& path, const std
     if (c.type == SmartBodyColliderUc::kTypeName && !smart) smart = &c;
   }
   if (body) {
+    const std::string& shown = path.empty() ? node.name : path;
     const std::string bake = "; run `shardshot --bake-colliders " + name + "`";
     auto layers = body->fields.find("layers");
     if (layers == body->fields.end() || !layers->is_array() || layers->empty())
-      rules.Add(file, body->jsonPath, "the body part '" + path + "' has no layers" + bake);
+      rules.Add(file, body->jsonPath, "the body part '" + shown + "' has no layers" + bake);
     if (!smart)
-      rules.Add(file, body->jsonPath, "the body part '" + path + "' has no SmartBodyColliderUc beside it" + bake);
+      rules.Add(file, body->jsonPath, "the body part '" + shown + "' has no SmartBodyColliderUc beside it" + bake);
   }
   for (const TemplateNode& child : node.children)
     CheckBodyParts(child, path.empty() ? child.name : path + "/" + child.name, name, file, rules);
