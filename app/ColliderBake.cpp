@@ -119,6 +119,10 @@ void WriteBack(Json& file, const Transform& root) {
   for (BodyColliderUc* part : root.Object().GetComponentsInChildren<BodyColliderUc>(true)) {
     const Transform& at = part->GetTransform();
     const std::string where = at.PathFromRoot();
+    // The tool leaves a part without a capsule as it is; one with a capsule must have caught
+    // something, or the part would have no health and nothing to break.
+    if (part->GetComponent<CapsuleCollider>() && part->layers.empty())
+      throw std::runtime_error("the body part '" + where + "' has no piece inside its capsule");
     std::vector<Json*> patches = PatchesOf(file, root, at);
     Json* body = ComponentIn(patches, BodyColliderUc::kTypeName);
     if (!body)

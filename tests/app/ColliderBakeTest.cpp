@@ -147,6 +147,18 @@ TEST_F(ColliderBakeTest, ABrokenTemplateStopsTheBakeWithItsFileNamedAndNothingWr
       {"a body part outside the patches", "all",
        [](Json& j) { j["components"].push_back(Json{{"type", "BodyColliderUc"}, {"layerHealth", 10}}); },
        "enemies/Fly.json: the body part 'Fly' has its BodyColliderUc outside the file's patches"},
+      {"a body part whose capsule holds no piece", "Fly",
+       [](Json& j) {
+         j["patches"].push_back(Json{{"path", "Puppet"},
+                                     {"children", Json::array({Json{{"name", "Tail"},
+                                                                    {"position", {0, 10, 0}},
+                                                                    {"components", Json::array({
+                                                                                       Json{{"type", "CapsuleCollider"}},
+                                                                                       Json{{"type", "BodyColliderUc"},
+                                                                                            {"layerHealth", 10}},
+                                                                                   })}}})}});
+       },
+       "enemies/Fly.json: the body part 'Fly/Puppet/Tail' has no piece inside its capsule"},
       {"a file that is not there", "Blue Nobody", nullptr, "enemies/Nobody.json: the template did not load"},
   };
   for (const Case& c : cases) {
