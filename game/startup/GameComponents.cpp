@@ -4,9 +4,11 @@
 #include "game/enemies/AnimationForwardUc.h"
 #include "game/enemies/BallUc.h"
 #include "game/enemies/BodyColliderUc.h"
+#include "game/enemies/BodyCollidersUpdaterUc.h"
 #include "game/enemies/CustomReactorUc.h"
 #include "game/enemies/DaemonUc.h"
 #include "game/enemies/EnemyUc.h"
+#include "game/enemies/EnemyUpdaterSMR_Uc.h"
 #include "game/enemies/HostageLabelUc.h"
 #include "game/enemies/HostageUc.h"
 #include "game/enemies/PhysicUc.h"
@@ -77,6 +79,8 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.Add<PuppetControllerUc>();
   registry.Add<CustomReactorUc>();
   registry.Add<SmartBodyColliderUc>();
+  registry.Add<BodyCollidersUpdaterUc>();
+  registry.Add<EnemyUpdaterSMR_Uc>();
   registry.Add<DaemonUc>();
   registry.Add<BallUc>();
   registry.Add<ShieldUc>();
