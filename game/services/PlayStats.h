@@ -15,7 +15,7 @@ struct PlayStats {
   int rewardedShown = 0;
   int rewardsEarned = 0;     // rewarded advertisements watched to the end
   int fireBallsThrown = 0;   // balls a daemon threw
-  int fireBallsShot = 0;     // of those, shot down before they reached the player
+  int fireBallsShot = 0;     // of those, burst (by a shot or a blast) before they reached the player
   int shieldTilesReleased = 0;  // shield tiles knocked loose
   int shieldsFallen = 0;     // shields that fell away from their enemy
   int hostageCheers = 0;     // hostages that cheered their rescue

@@ -1,7 +1,8 @@
 // The executable played by its own bot, headless, as CI and a new user run it: levels won in a
 // row on a fresh store with no warning or error in the log and the chatter kept off the console,
 // a report that agrees with the saved progress and repeats exactly, a bot told to miss that
-// loses, continues through an advertisement and replays, a run killed in the middle of a level
+// loses, continues through an advertisement and replays, the daemon's level won by shooting its
+// fire balls and lost by leaving them alone, a run killed in the middle of a level
 // that keeps every level completed before, and a thirty-level soak.
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -150,6 +151,9 @@ TEST(AutoplayRun, WinsFiveLevelsInARowWithAReportThatAgreesWithTheStoreAndRepeat
   EXPECT_GT(report["headshots"].get<int>(), 0) << "heads in plain sight are preferred";
   EXPECT_GT(report["ads"]["rewarded"].get<int>(), 0) << "the win screens' offers were watched";
   EXPECT_EQ(report["bot"]["starts"], 5);
+  EXPECT_GT(report["specials"]["shieldTilesReleased"].get<int>(), 0) << "the Gnaars' bucklers were shot through";
+  EXPECT_GT(report["specials"]["shieldsFallen"].get<int>(), 0);
+  EXPECT_EQ(report["specials"]["hostageCheers"], 1) << "the first level's hostage cheered";
   EXPECT_GT(report["frames"].get<int>(), 0);
   for (const char* costs : {"simulationMs", "renderMs"})
     for (const char* figure : {"p50", "p99", "max"}) EXPECT_TRUE(report["performance"][costs][figure].is_number());
@@ -189,6 +193,42 @@ TEST(AutoplayRun, ABotThatMissesLosesContinuesThroughAnAdvertisementAndReplays) 
   EXPECT_GE(report["bot"]["replays"].get<int>(), 1) << "then the level was played again";
   EXPECT_GE(report["bot"]["starts"].get<int>(), 2) << "the replay began at the start button";
   EXPECT_EQ(ReadStore(missing.Store()).level, 0) << "nothing was completed";
+}
+
+// The daemon's bonus level, started from a store that says a bonus level comes next: the bot
+// shoots the fire balls down and wins; a bot told to leave them alone is caught by one and loses.
+TEST(AutoplayRun, TheDaemonLevelIsWonByShootingItsFireBallsAndLostByLeavingThemAlone) {
+  struct Run {
+    const char* name;
+    const char* settings;
+    std::unique_ptr<GameProcess> process;
+  };
+  Run runs[] = {{"daemon-shot-down", R"({})", nullptr},
+                {"daemon-left-alone", R"({"shootFireBalls": false, "continuesPerLevel": 0})", nullptr}};
+  for (Run& run : runs) {
+    run.process = std::make_unique<GameProcess>(
+        run.name, std::vector<std::string>{"--autoplay", "--levels", "1", "--seed", "1", "--frames", "20000",
+                                           "--bot-settings", (GameProcess::DirOf(run.name) / "bot.json").string()});
+    std::ofstream(run.process->Dir() / "bot.json") << run.settings;
+    shardshot::PrefsStore prefs(run.process->Store().string());
+    prefs.SetInt("RewardedLevel", 1);
+    prefs.SetInt("RewardedNumber", 1);  // Ember Gate, with the daemon in its last fight
+  }
+  for (Run& run : runs) run.process->Start();
+  for (Run& run : runs) ASSERT_EQ(run.process->Wait(), 0) << run.process->Stderr();
+
+  json shot = runs[0].process->Report();
+  EXPECT_EQ(shot["levelsWon"], 1);
+  EXPECT_EQ(shot["levelsLost"], 0);
+  EXPECT_GT(shot["specials"]["fireBallsThrown"].get<int>(), 0);
+  EXPECT_GT(shot["specials"]["fireBallsShot"].get<int>(), 0);
+  EXPECT_GT(shot["bot"]["fireBallAims"].get<int>(), 0);
+  EXPECT_NE(runs[0].process->Log().find("Location 'locations/Rewarded01'"), std::string::npos);
+
+  json alone = runs[1].process->Report();
+  EXPECT_GE(alone["levelsLost"].get<int>(), 1) << "a ball that is left alone loses the level";
+  EXPECT_EQ(alone["bot"]["fireBallAims"], 0);
+  EXPECT_GE(alone["bot"]["replays"].get<int>(), 1) << "no continue: the level is played again";
 }
 
 TEST(AutoplayRun, AKilledRunKeepsEveryLevelCompletedBefore) {
