@@ -276,6 +276,16 @@ TEST_F(Shields, AHitReleasesTheOuterTilesAroundItOrElseTheInnerOnes) {
     }
     EXPECT_EQ(PlayStats::Current().shieldTilesReleased - releasedBefore, count);
     EXPECT_TRUE(shield.Object().GetComponent<ShieldUc>() != nullptr) << "the main piece holds: the shield stays";
+    // Loose tiles drop from where they were.
+    std::vector<Vec3> at;
+    for (const Ref<SceneObject>& t : tiles) at.push_back(t->GetTransform().Position());
+    Step(10);
+    for (size_t i = 0; i < tiles.size(); ++i) {
+      const Vec3 now = tiles[i]->GetTransform().Position();
+      EXPECT_LT(glm::distance(Vec3(now.x, 0, now.z), Vec3(at[i].x, 0, at[i].z)), 0.05f) << "tile " << i;
+      if (c.released[i]) EXPECT_LT(now.y, at[i].y) << "tile " << i << " falls";
+      else EXPECT_EQ(now.y, at[i].y) << "tile " << i << " holds";
+    }
     Step(Frames(ShieldUc::TileLifetime) + 2);
     for (size_t i = 0; i < tiles.size(); ++i) EXPECT_EQ(tiles[i].IsAlive(), !c.released[i]) << "tile " << i;
   }
