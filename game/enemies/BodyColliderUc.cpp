@@ -45,7 +45,6 @@ void LightSlowMotion() {
   GInvoke::Delay([] { Time::Get().timeScale = 1; }, 0.6f);
 }
 
-// "Layer_<n>" -> n, or -1 for any other name.
 // The static copy on a piece's object: a plain mesh renderer, not the skinned one itself.
 MeshRenderer& StaticRenderer(SceneObject& object) {
   for (MeshRenderer* r : object.GetComponents<MeshRenderer>())
