@@ -8,6 +8,7 @@
 #include "game/enemies/HostageLabelUc.h"
 #include "game/enemies/PuppetAnimation.h"
 #include "game/enemies/PuppetControllerUc.h"
+#include "game/enemies/PartColliderUc.h"
 #include "game/enemies/SmartBodyColliderUc.h"
 #include "game/props/AreaDestroyerUc.h"
 #include "game/props/BeautifulDestroyer.h"
@@ -71,6 +72,7 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.Add<PuppetControllerUc>();
   registry.Add<CustomReactorUc>();
   registry.Add<SmartBodyColliderUc>();
+  registry.Add<PartColliderUc>();
   registry.Add<PerfectHit>();
   registry.Add<WinScreenUc>();
   registry.Add<LoseScreenUc>();
