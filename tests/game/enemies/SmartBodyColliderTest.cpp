@@ -157,6 +157,33 @@ TEST_F(SmartBodyColliderTest, AShotThatMeetsNoPieceStillReportsThePartAndPushesI
   EXPECT_LT(body.Velocity().z, -0.1f) << "the push along -z";
 }
 
+TEST_F(SmartBodyColliderTest, OnlyABodyShotOfALightEnemyKicksItBack) {
+  struct Case {
+    const char* name;
+    Anim type;
+    bool light, kicked;
+  };
+  const std::vector<Case> cases = {
+      {"light body", Anim::BodyKick, true, true},
+      {"heavy body", Anim::BodyKick, false, false},
+      {"light arm", Anim::LeftKick, true, false},
+  };
+  float x = 20;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Vec3 at{x += 4, 0, 40};
+    EnemyUc& enemy = MakeEnemy(at);
+    Rigidbody& root = enemy.Object().AddComponent<Rigidbody>();
+    root.SetUseGravity(false);
+    SmartBodyColliderUc& smart = PartInARow(enemy, 2, c.type);
+    smart.lightEnemy = c.light;
+    ActivateQueueFire(enemy);
+    smart.Shoot(RayAlongZ(at));
+    EXPECT_EQ(enemy.GetAnimator()->IsInState("BodyKick"), c.kicked);
+    EXPECT_NEAR(root.Velocity().z, c.kicked ? -3.0f : 0.0f, 1e-3f) << "backward along the part's facing";
+  }
+}
+
 TEST_F(SmartBodyColliderTest, ABlastBreaksTwentyToThirtyNinePiecesFirstInListOrder) {
   struct Case {
     int pieces, minBroken, maxBroken;
