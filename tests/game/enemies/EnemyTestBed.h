@@ -5,6 +5,7 @@
 // that the collider tool gives them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,17 +89,19 @@ class EnemyTestBed : public LevelFixture {
   }
 
   /// Gives a part made by AddPart its queue-fire model the way the collider tool does: the
-  /// outer layers' pieces as the breakable ones, outermost first, and layer 0 as the core. The
-  /// pieces go on the "VisiblePart" layer that shots follow.
+  /// pieces of layers 1, 2, ... joined in that order as the breakable ones, and layer 0 as the
+  /// core. The pieces go on the "VisiblePart" layer that shots follow.
   SmartBodyColliderUc& AddSmartPart(BodyColliderUc& part) {
     SmartBodyColliderUc& smart = part.Object().AddComponent<SmartBodyColliderUc>();
     smart.reactorAnimationType = part.animationType;
     std::vector<Transform*> layers;
     for (Transform* child : part.GetTransform().Children())
       if (child->Object().Name().rfind("Layer_", 0) == 0) layers.push_back(child);
-    for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
-      const bool core = (*it)->Object().Name() == "Layer_0";
-      for (SkinnedMeshRenderer* r : (*it)->Object().GetComponentsInChildren<SkinnedMeshRenderer>(true)) {
+    std::sort(layers.begin(), layers.end(),
+              [](Transform* a, Transform* b) { return a->Object().Name() < b->Object().Name(); });
+    for (Transform* layer : layers) {
+      const bool core = layer->Object().Name() == "Layer_0";
+      for (SkinnedMeshRenderer* r : layer->Object().GetComponentsInChildren<SkinnedMeshRenderer>(true)) {
         r->Object().SetLayer(Layers::VisiblePart);
         (core ? smart.mainRenders : smart.externalRenderers).push_back(MakeRef(r));
       }
