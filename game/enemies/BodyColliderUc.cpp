@@ -13,7 +13,7 @@
 #include "engine/render/MeshHolder.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/enemies/EnemyUc.h"
-#include "game/enemies/SmartBodyPart.h"
+#include "game/enemies/SmartBodyColliderUc.h"
 #include "game/base/GEventPool.h"
 #include "game/base/GInvoke.h"
 #include "game/level/GameEvents.h"
@@ -170,7 +170,7 @@ void BodyColliderUc::Destroy(int damage, DamageAnimationType damageAnimationType
   if (!EnumInRange(damageAnimationType)) throw std::out_of_range("damageAnimationType");
   if (_gone || _goingOff) return;
   if (!_enemy) {
-    if (auto* smart = GetComponent<SmartBodyPart>()) smart->Destroy(damage, damageAnimationType);
+    if (auto* smart = GetComponent<SmartBodyColliderUc>()) smart->Destroy(damage, damageAnimationType);
     return;
   }
   EnemyUc& enemy = *_enemy;

@@ -14,6 +14,7 @@
 #include "game/enemies/PhysicUc.h"
 #include "game/enemies/PuppetAnimation.h"
 #include "game/enemies/PuppetControllerUc.h"
+#include "game/enemies/PartColliderUc.h"
 #include "game/enemies/ShieldUc.h"
 #include "game/enemies/SmartBodyColliderUc.h"
 #include "game/enemies/TargetUc.h"
@@ -87,6 +88,7 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.Add<HostageUc>();
   registry.Add<TargetUc>();
   registry.Add<PhysicUc>();
+  registry.Add<PartColliderUc>();
   registry.Add<PerfectHit>();
   registry.Add<WinScreenUc>();
   registry.Add<LoseScreenUc>();
