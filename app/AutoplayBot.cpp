@@ -1,6 +1,7 @@
 #include "app/AutoplayBot.h"
 
 #include <algorithm>
+#include <fmt/format.h>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -27,6 +28,7 @@
 #include "game/player/GunUc.h"
 #include "game/player/StartButtonUc.h"
 #include "game/screens/EmitterUc.h"
+#include "game/base/GamePrefs.h"
 #include "game/economy/GunManager.h"
 #include "game/screens/HostageScreenUc.h"
 #include "game/screens/LoseScreenUc.h"
@@ -73,6 +75,7 @@ void AutoplaySettings::Describe(Fields& f) {
   f("continuesPerLevel", continuesPerLevel, Between(-1, 1000));
   f("upgradesPerLevel", upgradesPerLevel, Between(0, 1000));
   f("reticle", reticle, NotEmpty());
+  f("gun", gun, Between(-1, 1000));
 }
 
 std::optional<AutoplaySettings> LoadAutoplaySettings(Resources& resources, const std::string& patchPath) {
@@ -99,6 +102,14 @@ std::optional<AutoplaySettings> LoadAutoplaySettings(Resources& resources, const
     Fields fields(*json, file, "", errors);
     settings.Describe(fields);
     fields.Finish({"$comment"});
+    if (settings.gun >= 0) {
+      // A gun the game does not have would be refused at every spawn: say so before the run.
+      auto shoot = resources.ReadJson("data/Shoot", errors);
+      const size_t guns = shoot && shoot->contains("guns") && (*shoot)["guns"].is_array() ? (*shoot)["guns"].size() : 0;
+      if (shoot && static_cast<size_t>(settings.gun) >= guns)
+        errors.Add(file, "gun", fmt::format("is {}, but {} has {} guns (0 to {})", settings.gun,
+                                            resources.FileName("data/Shoot"), guns, static_cast<int>(guns) - 1));
+    }
   }
   resources.Report(errors);
   if (!errors.Empty()) return std::nullopt;
@@ -126,6 +137,7 @@ void AutoplayBot::Poll(Input& input) {
     _screen.clear();
   }
   ++_screenFrames;
+  LendGun();
   if (_aim) return PlayAim(input);
   if (_finger.Idle()) {
     if (input.Pointer().held) _finger.Release(input.Pointer().position);
@@ -270,12 +282,9 @@ bool AutoplayBot::Shoot() {
     return false;
   }
   _idleSince = -1;
-  bool queueGun = false;
-  if (EcsStartup* ecs = Find(_ecs)) {
-    const auto& guns = ecs->GetShootData().guns;
-    int index = GunManager::GetGunIndex();
-    queueGun = index >= 0 && index < static_cast<int>(guns.size()) && guns[index].queueShoot;
-  }
+  // The gun in hand, not the saved choice: a lent gun's choice is cleared once it is equipped.
+  EcsStartup* ecs = Find(_ecs);
+  const bool queueGun = ecs && ecs->GetGunSystem() && ecs->GetGunSystem()->QueueShoot();
   Fire(*target, queueGun);
   ++_counts.aimedShots;
   _counts.headAims += head;
@@ -361,6 +370,13 @@ bool AutoplayBot::TapButton(Button* button) {
     return true;
   }
   return false;
+}
+
+void AutoplayBot::LendGun() {
+  // Gun 0 cannot be lent ("RewardedGun" 0 is no choice): clearing the choice leaves the saved gun.
+  // The choice is renewed as soon as a spawn has cleared it, so it is there for the next level.
+  if (_settings.gun < 0) return;
+  if (GamePrefs().GetInt(GunManager::RewardedGunKey, 0) != _settings.gun) GunManager::SetRewardedGun(_settings.gun);
 }
 
 void AutoplayBot::ReportIdle() {

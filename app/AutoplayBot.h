@@ -45,6 +45,7 @@ struct AutoplaySettings {
   int continuesPerLevel = -1;  // continues for an advertisement before replaying; -1: no limit
   int upgradesPerLevel = 2;  // money upgrades bought in each pre-game shop
   std::string reticle = "Reticle";  // the HUD element the shots go through
+  int gun = -1;              // the gun lent for every level (a gun index); -1: the player's own choice
 
   void Describe(Fields& f);
 };
@@ -90,6 +91,9 @@ class AutoplayBot : public PointerSource {
   static Transform* FirstSeen(const Vec3& point, float beyond);
   static bool InTheAir(const EnemyUc& enemy);
   void ReportIdle();
+  /// Lends the gun of the settings for the coming level, the way the game lends one: the saved
+  /// "RewardedGun" that the next gun spawn equips and then clears.
+  void LendGun();
   std::optional<Vec2> ReticleOnScreen();
   /// The scene's object with a T, looked up once and kept while it lives.
   template <typename T>

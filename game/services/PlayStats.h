@@ -1,6 +1,9 @@
 #pragma once
 // What happened in this run, counted where it happens: shots, hits, the banners, the screens that
 // end a level and the advertisements. Nothing in the game reads these; the run report does.
+#include <string>
+#include <vector>
+
 namespace shardshot {
 
 struct PlayStats {
@@ -14,6 +17,7 @@ struct PlayStats {
   int interstitialsShown = 0;
   int rewardedShown = 0;
   int rewardsEarned = 0;     // rewarded advertisements watched to the end
+  std::vector<std::string> levelGuns;  // the gun in hand at each win screen, in order
 
   /// The counters of this process.
   static PlayStats& Current();
