@@ -44,6 +44,7 @@ constexpr const char* kSettingsName = AutoplaySettings::kSettingsName;
 const int kGunReady = AnimController::StringToHash("Ready");
 constexpr float kIdleReportSeconds = 30;
 constexpr float kAirborneSpeed = 1.5f;  // units per second up or down
+constexpr float kLandingMargin = 0.1f;  // seconds after a travelling hit is due before it is seen
 
 bool Shown(const SceneObject* o) { return o && o->ActiveInHierarchy(); }
 
@@ -129,6 +130,7 @@ void AutoplayBot::Poll(Input& input) {
     _startButton = {};
     _gun = {};
     _enemies.clear();
+    _inFlight.clear();
     _enemiesSeenFrame = -1;
     _idleSince = -1;
     _idleReported = false;
@@ -284,8 +286,9 @@ bool AutoplayBot::Shoot() {
   _idleSince = -1;
   // The gun in hand, not the saved choice: a lent gun's choice is cleared once it is equipped.
   EcsStartup* ecs = Find(_ecs);
-  const bool queueGun = ecs && ecs->GetGunSystem() && ecs->GetGunSystem()->QueueShoot();
-  Fire(*target, queueGun);
+  const GunSystem* guns = ecs ? ecs->GetGunSystem() : nullptr;
+  const bool queueGun = guns && guns->QueueShoot();
+  Fire(*target, queueGun, !queueGun && guns && guns->PhysicShoot());
   ++_counts.aimedShots;
   _counts.headAims += head;
   return true;
@@ -299,7 +302,7 @@ std::optional<Vec2> AutoplayBot::AimPoint(const Transform& target) const {
   return Vec2(p) + _settings.aimOffset;
 }
 
-void AutoplayBot::Fire(const Transform& target, bool queueGun) {
+void AutoplayBot::Fire(const Transform& target, bool queueGun, bool travelling) {
   std::optional<Vec2> reticle = ReticleOnScreen();
   std::optional<Vec2> at = AimPoint(target);
   if (!at) return;
@@ -321,6 +324,8 @@ void AutoplayBot::Fire(const Transform& target, bool queueGun) {
   aim.press = aim.last = press;
   aim.reticle = *reticle;
   aim.queueGun = queueGun;
+  aim.travelling = travelling;
+  aim.enemy = MakeRef(target.Object().GetComponentInParent<EnemyUc>());
   // The reticle follows the finger only while it is down, so the lift comes a frame after the
   // last move; a queue gun fires all the while it is held.
   aim.frames = std::max(1, _settings.dragFrames) + (queueGun ? std::max(1, _settings.holdFrames) : 1);
@@ -332,8 +337,9 @@ void AutoplayBot::PlayAim(Input& input) {
   const int dragFrames = std::max(1, _settings.dragFrames);
   if (aim.frame == 0) {
     input.Apply({PointerEvent::Kind::Down, aim.press});
-  } else if (aim.frame < aim.frames) {
-    // A target that is gone leaves the finger where it is until the lift.
+  } else if (aim.frame < aim.frames && !(aim.queueGun && aim.frame > dragFrames && Done(aim))) {
+    // A target that is gone leaves the finger where it is until the lift. Held fire stops when
+    // its enemy is dead: the rest would go into the body on the ground.
     if (const Transform* target = aim.target.Get()) {
       if (std::optional<Vec2> at = AimPoint(*target)) {
         float share = std::min(1.0f, static_cast<float>(aim.frame) / dragFrames);
@@ -343,11 +349,36 @@ void AutoplayBot::PlayAim(Input& input) {
     input.Apply({PointerEvent::Kind::Move, aim.last});
   } else {
     input.Apply({PointerEvent::Kind::Up, aim.last});
+    if (aim.travelling) NoteShotInFlight(aim);
     _aim.reset();
     _waitFrames = _settings.reactionFrames;
     return;
   }
   ++aim.frame;
+}
+
+bool AutoplayBot::Done(const Aim& aim) {
+  const EnemyUc* enemy = aim.enemy.Get();
+  return !aim.target || !enemy || enemy->GetDead();
+}
+
+void AutoplayBot::NoteShotInFlight(const Aim& aim) {
+  // The lift fires (the bot waits for the gun to be ready before it aims); the hit lands after
+  // the bullet's flight from the gun to the part, plus the frame the delayed call waits.
+  const GunUc* gun = Find(_gun);
+  const Transform* target = aim.target.Get();
+  if (!gun || !target || !aim.enemy) return;
+  const float now = _engine.GetTime().unscaledTime;
+  std::erase_if(_inFlight, [now](const InFlight& shot) { return shot.lands <= now; });
+  const float flight = glm::distance(gun->GetTransform().Position(), target->Position()) / GunSystem::BulletTravelSpeed;
+  _inFlight.push_back({aim.enemy, now + flight + kLandingMargin});
+}
+
+bool AutoplayBot::ShotInFlight(const EnemyUc& enemy) const {
+  const float now = _engine.GetTime().unscaledTime;
+  for (const InFlight& shot : _inFlight)
+    if (shot.enemy.Get() == &enemy && shot.lands > now) return true;
+  return false;
 }
 
 void AutoplayBot::TapAt(Vec2 screen) {
@@ -403,7 +434,7 @@ void AutoplayBot::ReportIdle() {
 }
 
 template <typename T>
-T* AutoplayBot::Find(Ref<T>& kept) {
+T* AutoplayBot::Find(Ref<T>& kept) const {
   if (!kept) kept = MakeRef(_engine.FindObjectOfType<T>());
   return kept.Get();
 }
@@ -438,6 +469,8 @@ const Transform* AutoplayBot::FindTarget(bool& head) {
     EnemyUc* enemy = ref.Get();
     if (!enemy || !enemy->Object().ActiveInHierarchy() || enemy->GetDead() || enemy->GetFreeze()) continue;
     if (_settings.waitForLanding && InTheAir(*enemy)) continue;
+    // A travelling shot on its way may be the one that kills: wait to see what it does.
+    if (ShotInFlight(*enemy)) continue;
     const Transform& center = enemy->center ? *enemy->center : enemy->GetTransform();
     const float distance = glm::distance(center.Position(), eye);
     if (distance < _settings.reach && onScreen(center.Position())) inReach.emplace_back(distance, enemy);
@@ -470,14 +503,16 @@ bool AutoplayBot::InTheAir(const EnemyUc& enemy) {
   return body && !body->IsKinematic() && std::abs(body->Velocity().y) > kAirborneSpeed;
 }
 
-Transform* AutoplayBot::FirstSeen(const Vec3& point, float beyond) {
+Transform* AutoplayBot::FirstSeen(const Vec3& point, float beyond) const {
   Camera* camera = Camera::Main();
   if (!camera) return nullptr;
   const Vec3 eye = camera->GetTransform().Position();
   const Vec3 toPoint = point - eye;
   const float length = glm::length(toPoint);
   if (length <= 0) return nullptr;
-  auto hit = Physics::Raycast(eye, toPoint / length, length + beyond);
+  EcsStartup* ecs = Find(_ecs);
+  const unsigned mask = ecs ? ecs->GetShootData().shootMask.bits : Physics::DefaultRaycastLayers;
+  auto hit = Physics::Raycast(eye, toPoint / length, length + beyond, mask);
   return hit ? &hit->object->GetTransform() : nullptr;
 }
 

@@ -87,8 +87,11 @@ class AutoplayBot : public PointerSource {
   const Transform* FindTarget(bool& head);
   bool InPlainSight(const Vec3& point, const EnemyUc& enemy) const;
   bool HostageInTheWay(const Vec3& point) const;
-  /// What a ray from the camera toward `point` meets first, looking `beyond` past it.
-  static Transform* FirstSeen(const Vec3& point, float beyond);
+  /// A travelling shot is on its way to `enemy`: what it does is seen only when it lands.
+  bool ShotInFlight(const EnemyUc& enemy) const;
+  /// What a shot's ray from the camera toward `point` meets first, looking `beyond` past it:
+  /// pellets and loose pieces lying about are not in the way of a shot.
+  Transform* FirstSeen(const Vec3& point, float beyond) const;
   static bool InTheAir(const EnemyUc& enemy);
   void ReportIdle();
   /// Lends the gun of the settings for the coming level, the way the game lends one: the saved
@@ -97,9 +100,10 @@ class AutoplayBot : public PointerSource {
   std::optional<Vec2> ReticleOnScreen();
   /// The scene's object with a T, looked up once and kept while it lives.
   template <typename T>
-  T* Find(Ref<T>& kept);
-  /// Starts a drag of the reticle onto `target` (tracked while the finger is down).
-  void Fire(const Transform& target, bool queueGun);
+  T* Find(Ref<T>& kept) const;
+  /// Starts a drag of the reticle onto `target` (tracked while the finger is down): lifted after
+  /// the drag for a single-shot gun, held on the target for a queue gun.
+  void Fire(const Transform& target, bool queueGun, bool travelling);
   /// Plays one frame of the drag in progress.
   void PlayAim(Input& input);
   std::optional<Vec2> AimPoint(const Transform& target) const;
@@ -124,11 +128,23 @@ class AutoplayBot : public PointerSource {
     int frame = 0;
     int frames = 0;  // of the whole gesture; the lift is on the last
     bool queueGun = false;
+    bool travelling = false;  // a single-shot gun whose hit lands when its bullet arrives
+    Ref<EnemyUc> enemy;       // the enemy the target belongs to
   };
+  // Travelling shots on their way: the enemy, and the unscaled time their hit lands.
+  struct InFlight {
+    Ref<EnemyUc> enemy;
+    float lands = 0;
+  };
+  std::vector<InFlight> _inFlight;
   std::optional<Aim> _aim;
+  /// The aim's target is gone or its enemy dead.
+  static bool Done(const Aim& aim);
+  /// Notes the travelling shot the lift of `aim` fired.
+  void NoteShotInFlight(const Aim& aim);
   // What the bot keeps an eye on in the current scene.
   Ref<EmitterUc> _hud;
-  Ref<EcsStartup> _ecs;
+  mutable Ref<EcsStartup> _ecs;
   Ref<StartButtonUc> _startButton;
   Ref<GunUc> _gun;
   std::vector<Ref<EnemyUc>> _enemies;  // every enemy of the level, also those still waiting
