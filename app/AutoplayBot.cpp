@@ -434,7 +434,7 @@ void AutoplayBot::ReportIdle() {
 }
 
 template <typename T>
-T* AutoplayBot::Find(Ref<T>& kept) const {
+T* AutoplayBot::Find(Ref<T>& kept) {
   if (!kept) kept = MakeRef(_engine.FindObjectOfType<T>());
   return kept.Get();
 }
@@ -503,16 +503,14 @@ bool AutoplayBot::InTheAir(const EnemyUc& enemy) {
   return body && !body->IsKinematic() && std::abs(body->Velocity().y) > kAirborneSpeed;
 }
 
-Transform* AutoplayBot::FirstSeen(const Vec3& point, float beyond) const {
+Transform* AutoplayBot::FirstSeen(const Vec3& point, float beyond) {
   Camera* camera = Camera::Main();
   if (!camera) return nullptr;
   const Vec3 eye = camera->GetTransform().Position();
   const Vec3 toPoint = point - eye;
   const float length = glm::length(toPoint);
   if (length <= 0) return nullptr;
-  EcsStartup* ecs = Find(_ecs);
-  const unsigned mask = ecs ? ecs->GetShootData().shootMask.bits : Physics::DefaultRaycastLayers;
-  auto hit = Physics::Raycast(eye, toPoint / length, length + beyond, mask);
+  auto hit = Physics::Raycast(eye, toPoint / length, length + beyond);
   return hit ? &hit->object->GetTransform() : nullptr;
 }
 

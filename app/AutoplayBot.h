@@ -89,9 +89,8 @@ class AutoplayBot : public PointerSource {
   bool HostageInTheWay(const Vec3& point) const;
   /// A travelling shot is on its way to `enemy`: what it does is seen only when it lands.
   bool ShotInFlight(const EnemyUc& enemy) const;
-  /// What a shot's ray from the camera toward `point` meets first, looking `beyond` past it:
-  /// pellets and loose pieces lying about are not in the way of a shot.
-  Transform* FirstSeen(const Vec3& point, float beyond) const;
+  /// What a ray from the camera toward `point` meets first, looking `beyond` past it.
+  static Transform* FirstSeen(const Vec3& point, float beyond);
   static bool InTheAir(const EnemyUc& enemy);
   void ReportIdle();
   /// Lends the gun of the settings for the coming level, the way the game lends one: the saved
@@ -100,7 +99,7 @@ class AutoplayBot : public PointerSource {
   std::optional<Vec2> ReticleOnScreen();
   /// The scene's object with a T, looked up once and kept while it lives.
   template <typename T>
-  T* Find(Ref<T>& kept) const;
+  T* Find(Ref<T>& kept);
   /// Starts a drag of the reticle onto `target` (tracked while the finger is down): lifted after
   /// the drag for a single-shot gun, held on the target for a queue gun.
   void Fire(const Transform& target, bool queueGun, bool travelling);
@@ -144,7 +143,7 @@ class AutoplayBot : public PointerSource {
   void NoteShotInFlight(const Aim& aim);
   // What the bot keeps an eye on in the current scene.
   Ref<EmitterUc> _hud;
-  mutable Ref<EcsStartup> _ecs;
+  Ref<EcsStartup> _ecs;
   Ref<StartButtonUc> _startButton;
   Ref<GunUc> _gun;
   std::vector<Ref<EnemyUc>> _enemies;  // every enemy of the level, also those still waiting
