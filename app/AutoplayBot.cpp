@@ -319,6 +319,17 @@ void AutoplayBot::Fire(const Transform& target, bool queueGun, bool travelling) 
       break;
     }
   }
+  if (queueGun) {
+    // Held fire shoots all along the way from the reticle to the target. When a hostage stands
+    // on that way, a tap moves the reticle instead (its few shots go where the reticle already
+    // is); when one stands there too, the bot waits.
+    constexpr int kSteps = 8;
+    for (int i = 0; i <= kSteps; ++i) {
+      if (!ShotHitsHostage(*reticle + (*at - *reticle) * (static_cast<float>(i) / kSteps))) continue;
+      if (!ShotHitsHostage(*reticle)) TapAt(*at);
+      return;
+    }
+  }
   Aim aim;
   aim.target = const_cast<Transform&>(target).Object().GetTransformRef();
   aim.press = aim.last = press;
@@ -335,19 +346,28 @@ void AutoplayBot::Fire(const Transform& target, bool queueGun, bool travelling) 
 void AutoplayBot::PlayAim(Input& input) {
   Aim& aim = *_aim;
   const int dragFrames = std::max(1, _settings.dragFrames);
+  // Held fire stops when its enemy is dead (the rest would go into the body on the ground) and
+  // before a shot would go into a hostage that has stepped in front.
+  bool stop = aim.queueGun && aim.frame > dragFrames && Done(aim);
   if (aim.frame == 0) {
     input.Apply({PointerEvent::Kind::Down, aim.press});
-  } else if (aim.frame < aim.frames && !(aim.queueGun && aim.frame > dragFrames && Done(aim))) {
-    // A target that is gone leaves the finger where it is until the lift. Held fire stops when
-    // its enemy is dead: the rest would go into the body on the ground.
+  } else if (aim.frame < aim.frames && !stop) {
+    // A target that is gone leaves the finger where it is until the lift.
+    Vec2 next = aim.last;
     if (const Transform* target = aim.target.Get()) {
       if (std::optional<Vec2> at = AimPoint(*target)) {
         float share = std::min(1.0f, static_cast<float>(aim.frame) / dragFrames);
-        aim.last = aim.press + (*at - aim.reticle) * share;
+        next = aim.press + (*at - aim.reticle) * share;
       }
     }
-    input.Apply({PointerEvent::Kind::Move, aim.last});
-  } else {
+    // The reticle goes where the finger takes it, and a held gun fires there this frame.
+    stop = aim.queueGun && ShotHitsHostage(aim.reticle + (next - aim.press));
+    if (!stop) {
+      aim.last = next;
+      input.Apply({PointerEvent::Kind::Move, aim.last});
+    }
+  }
+  if (aim.frame != 0 && (aim.frame >= aim.frames || stop)) {
     input.Apply({PointerEvent::Kind::Up, aim.last});
     if (aim.travelling) NoteShotInFlight(aim);
     _aim.reset();
@@ -355,6 +375,18 @@ void AutoplayBot::PlayAim(Input& input) {
     return;
   }
   ++aim.frame;
+}
+
+bool AutoplayBot::ShotHitsHostage(Vec2 screen) {
+  Camera* camera = Camera::Main();
+  EcsStartup* ecs = Find(_ecs);
+  if (!camera || !ecs) return false;
+  // The gun's own ray: what it meets first within its reach, on the layers it hits.
+  const Ray ray = camera->ScreenPointToRay(screen);
+  auto hit = Physics::Raycast(ray.origin, ray.direction, GunSystem::AimDistance, ecs->GetShootData().shootMask.bits);
+  for (Transform* t = hit ? &hit->object->GetTransform() : nullptr; t; t = t->Parent())
+    if (t->Object().CompareTag("Hostage")) return true;
+  return false;
 }
 
 bool AutoplayBot::Done(const Aim& aim) {

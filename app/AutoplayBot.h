@@ -87,6 +87,8 @@ class AutoplayBot : public PointerSource {
   const Transform* FindTarget(bool& head);
   bool InPlainSight(const Vec3& point, const EnemyUc& enemy) const;
   bool HostageInTheWay(const Vec3& point) const;
+  /// A shot through the reticle at `screen` would go into a hostage.
+  bool ShotHitsHostage(Vec2 screen);
   /// A travelling shot is on its way to `enemy`: what it does is seen only when it lands.
   bool ShotInFlight(const EnemyUc& enemy) const;
   /// What a ray from the camera toward `point` meets first, looking `beyond` past it.
