@@ -4,6 +4,8 @@
 // where the enemies stand, where the reticle is, what the buttons say) and answers with touches:
 // it touches the start button, drags the reticle onto the nearest enemy and lifts (single-shot
 // guns) or holds (queue guns) to fire, and taps the buttons of every screen and advertisement.
+// It waits for a travelling bullet to land before it shoots its enemy again, and never holds
+// fire across a hostage. A run can lend it one gun for every level, as the game lends a gun.
 #include <optional>
 #include <string>
 #include <vector>
