@@ -1,6 +1,7 @@
 #include "app/AutoplayBot.h"
 
 #include <algorithm>
+#include <fmt/format.h>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -28,6 +29,7 @@
 #include "game/player/GunUc.h"
 #include "game/player/StartButtonUc.h"
 #include "game/screens/EmitterUc.h"
+#include "game/base/GamePrefs.h"
 #include "game/economy/GunManager.h"
 #include "game/screens/HostageScreenUc.h"
 #include "game/screens/LoseScreenUc.h"
@@ -43,6 +45,7 @@ constexpr const char* kSettingsName = AutoplaySettings::kSettingsName;
 const int kGunReady = AnimController::StringToHash("Ready");
 constexpr float kIdleReportSeconds = 30;
 constexpr float kAirborneSpeed = 1.5f;  // units per second up or down
+constexpr float kLandingMargin = 0.1f;  // seconds after a travelling hit is due before it is seen
 
 bool Shown(const SceneObject* o) { return o && o->ActiveInHierarchy(); }
 
@@ -75,6 +78,7 @@ void AutoplaySettings::Describe(Fields& f) {
   f("continuesPerLevel", continuesPerLevel, Between(-1, 1000));
   f("upgradesPerLevel", upgradesPerLevel, Between(0, 1000));
   f("reticle", reticle, NotEmpty());
+  f("gun", gun, Between(-1, 1000));
 }
 
 std::optional<AutoplaySettings> LoadAutoplaySettings(Resources& resources, const std::string& patchPath) {
@@ -101,6 +105,14 @@ std::optional<AutoplaySettings> LoadAutoplaySettings(Resources& resources, const
     Fields fields(*json, file, "", errors);
     settings.Describe(fields);
     fields.Finish({"$comment"});
+    if (settings.gun >= 0) {
+      // A gun the game does not have would be refused at every spawn: say so before the run.
+      auto shoot = resources.ReadJson("data/Shoot", errors);
+      const size_t guns = shoot && shoot->contains("guns") && (*shoot)["guns"].is_array() ? (*shoot)["guns"].size() : 0;
+      if (shoot && static_cast<size_t>(settings.gun) >= guns)
+        errors.Add(file, "gun", fmt::format("is {}, but {} has {} guns (0 to {})", settings.gun,
+                                            resources.FileName("data/Shoot"), guns, static_cast<int>(guns) - 1));
+    }
   }
   resources.Report(errors);
   if (!errors.Empty()) return std::nullopt;
@@ -120,6 +132,7 @@ void AutoplayBot::Poll(Input& input) {
     _startButton = {};
     _gun = {};
     _enemies.clear();
+    _inFlight.clear();
     _enemiesSeenFrame = -1;
     _idleSince = -1;
     _idleReported = false;
@@ -128,6 +141,7 @@ void AutoplayBot::Poll(Input& input) {
     _screen.clear();
   }
   ++_screenFrames;
+  LendGun();
   if (_aim) return PlayAim(input);
   if (_finger.Idle()) {
     if (input.Pointer().held) _finger.Release(input.Pointer().position);
@@ -275,13 +289,11 @@ bool AutoplayBot::Shoot() {
     return false;
   }
   _idleSince = -1;
-  bool queueGun = false;
-  if (EcsStartup* ecs = Find(_ecs)) {
-    const auto& guns = ecs->GetShootData().guns;
-    int index = GunManager::GetGunIndex();
-    queueGun = index >= 0 && index < static_cast<int>(guns.size()) && guns[index].queueShoot;
-  }
-  Fire(*target, queueGun);
+  // The gun in hand, not the saved choice: a lent gun's choice is cleared once it is equipped.
+  EcsStartup* ecs = Find(_ecs);
+  const GunSystem* guns = ecs ? ecs->GetGunSystem() : nullptr;
+  const bool queueGun = guns && guns->QueueShoot();
+  Fire(*target, queueGun, !queueGun && guns && guns->PhysicShoot());
   ++_counts.aimedShots;
   _counts.headAims += head;
   _counts.fireBallAims += fireBall;
@@ -296,7 +308,7 @@ std::optional<Vec2> AutoplayBot::AimPoint(const Transform& target) const {
   return Vec2(p) + _settings.aimOffset;
 }
 
-void AutoplayBot::Fire(const Transform& target, bool queueGun) {
+void AutoplayBot::Fire(const Transform& target, bool queueGun, bool travelling) {
   std::optional<Vec2> reticle = ReticleOnScreen();
   std::optional<Vec2> at = AimPoint(target);
   if (!at) return;
@@ -313,11 +325,24 @@ void AutoplayBot::Fire(const Transform& target, bool queueGun) {
       break;
     }
   }
+  if (queueGun) {
+    // Held fire shoots all along the way from the reticle to the target. When a hostage stands
+    // on that way, a tap moves the reticle instead (its few shots go where the reticle already
+    // is); when one stands there too, the bot waits.
+    constexpr int kSteps = 8;
+    for (int i = 0; i <= kSteps; ++i) {
+      if (!ShotHitsHostage(*reticle + (*at - *reticle) * (static_cast<float>(i) / kSteps))) continue;
+      if (!ShotHitsHostage(*reticle)) TapAt(*at);
+      return;
+    }
+  }
   Aim aim;
   aim.target = const_cast<Transform&>(target).Object().GetTransformRef();
   aim.press = aim.last = press;
   aim.reticle = *reticle;
   aim.queueGun = queueGun;
+  aim.travelling = travelling;
+  aim.enemy = MakeRef(target.Object().GetComponentInParent<EnemyUc>());
   // The reticle follows the finger only while it is down, so the lift comes a frame after the
   // last move; a queue gun fires all the while it is held.
   aim.frames = std::max(1, _settings.dragFrames) + (queueGun ? std::max(1, _settings.holdFrames) : 1);
@@ -327,24 +352,71 @@ void AutoplayBot::Fire(const Transform& target, bool queueGun) {
 void AutoplayBot::PlayAim(Input& input) {
   Aim& aim = *_aim;
   const int dragFrames = std::max(1, _settings.dragFrames);
+  // Held fire stops when its enemy is dead (the rest would go into the body on the ground) and
+  // before a shot would go into a hostage that has stepped in front.
+  bool stop = aim.queueGun && aim.frame > dragFrames && Done(aim);
   if (aim.frame == 0) {
     input.Apply({PointerEvent::Kind::Down, aim.press});
-  } else if (aim.frame < aim.frames) {
+  } else if (aim.frame < aim.frames && !stop) {
     // A target that is gone leaves the finger where it is until the lift.
+    Vec2 next = aim.last;
     if (const Transform* target = aim.target.Get()) {
       if (std::optional<Vec2> at = AimPoint(*target)) {
         float share = std::min(1.0f, static_cast<float>(aim.frame) / dragFrames);
-        aim.last = aim.press + (*at - aim.reticle) * share;
+        next = aim.press + (*at - aim.reticle) * share;
       }
     }
-    input.Apply({PointerEvent::Kind::Move, aim.last});
-  } else {
+    // The reticle goes where the finger takes it, and a held gun fires there this frame.
+    stop = aim.queueGun && ShotHitsHostage(aim.reticle + (next - aim.press));
+    if (!stop) {
+      aim.last = next;
+      input.Apply({PointerEvent::Kind::Move, aim.last});
+    }
+  }
+  if (aim.frame != 0 && (aim.frame >= aim.frames || stop)) {
     input.Apply({PointerEvent::Kind::Up, aim.last});
+    if (aim.travelling) NoteShotInFlight(aim);
     _aim.reset();
     _waitFrames = _settings.reactionFrames;
     return;
   }
   ++aim.frame;
+}
+
+bool AutoplayBot::ShotHitsHostage(Vec2 screen) {
+  Camera* camera = Camera::Main();
+  EcsStartup* ecs = Find(_ecs);
+  if (!camera || !ecs) return false;
+  // The gun's own ray: what it meets first within its reach, on the layers it hits.
+  const Ray ray = camera->ScreenPointToRay(screen);
+  auto hit = Physics::Raycast(ray.origin, ray.direction, GunSystem::AimDistance, ecs->GetShootData().shootMask.bits);
+  for (Transform* t = hit ? &hit->object->GetTransform() : nullptr; t; t = t->Parent())
+    if (t->Object().CompareTag("Hostage")) return true;
+  return false;
+}
+
+bool AutoplayBot::Done(const Aim& aim) {
+  const EnemyUc* enemy = aim.enemy.Get();
+  return !aim.target || !enemy || enemy->GetDead();
+}
+
+void AutoplayBot::NoteShotInFlight(const Aim& aim) {
+  // The lift fires (the bot waits for the gun to be ready before it aims); the hit lands after
+  // the bullet's flight from the gun to the part, plus the frame the delayed call waits.
+  const GunUc* gun = Find(_gun);
+  const Transform* target = aim.target.Get();
+  if (!gun || !target || !aim.enemy) return;
+  const float now = _engine.GetTime().unscaledTime;
+  std::erase_if(_inFlight, [now](const InFlight& shot) { return shot.lands <= now; });
+  const float flight = glm::distance(gun->GetTransform().Position(), target->Position()) / GunSystem::BulletTravelSpeed;
+  _inFlight.push_back({aim.enemy, now + flight + kLandingMargin});
+}
+
+bool AutoplayBot::ShotInFlight(const EnemyUc& enemy) const {
+  const float now = _engine.GetTime().unscaledTime;
+  for (const InFlight& shot : _inFlight)
+    if (shot.enemy.Get() == &enemy && shot.lands > now) return true;
+  return false;
 }
 
 void AutoplayBot::TapAt(Vec2 screen) {
@@ -367,6 +439,13 @@ bool AutoplayBot::TapButton(Button* button) {
     return true;
   }
   return false;
+}
+
+void AutoplayBot::LendGun() {
+  // Gun 0 cannot be lent ("RewardedGun" 0 is no choice): clearing the choice leaves the saved gun.
+  // The choice is renewed as soon as a spawn has cleared it, so it is there for the next level.
+  if (_settings.gun < 0) return;
+  if (GamePrefs().GetInt(GunManager::RewardedGunKey, 0) != _settings.gun) GunManager::SetRewardedGun(_settings.gun);
 }
 
 void AutoplayBot::ReportIdle() {
@@ -429,6 +508,8 @@ const Transform* AutoplayBot::FindTarget(bool& head) {
     if (!enemy || !enemy->Object().ActiveInHierarchy() || enemy->GetDead() || enemy->GetFreeze()) continue;
     if (enemy->GetComponentInChildren<BallUc>()) continue;  // a fire ball: FindFireBall's
     if (_settings.waitForLanding && InTheAir(*enemy)) continue;
+    // A travelling shot on its way may be the one that kills: wait to see what it does.
+    if (ShotInFlight(*enemy)) continue;
     const Transform& center = enemy->center ? *enemy->center : enemy->GetTransform();
     const float distance = glm::distance(center.Position(), eye);
     if (distance < _settings.reach && onScreen(center.Position())) inReach.emplace_back(distance, enemy);

@@ -5,6 +5,8 @@
 // it touches the start button, drags the reticle onto a fire ball in flight or else the nearest
 // enemy (through its shield when the shield hides it) and lifts (single-shot guns) or holds
 // (queue guns) to fire, and taps the buttons of every screen and advertisement.
+// It waits for a travelling bullet to land before it shoots its enemy again, and never holds
+// fire across a hostage. A run can lend it one gun for every level, as the game lends a gun.
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,6 +49,7 @@ struct AutoplaySettings {
   int continuesPerLevel = -1;  // continues for an advertisement before replaying; -1: no limit
   int upgradesPerLevel = 2;  // money upgrades bought in each pre-game shop
   std::string reticle = "Reticle";  // the HUD element the shots go through
+  int gun = -1;              // the gun lent for every level (a gun index); -1: the player's own choice
 
   void Describe(Fields& f);
 };
@@ -91,16 +94,24 @@ class AutoplayBot : public PointerSource {
   const Transform* FindFireBall() const;
   bool InPlainSight(const Vec3& point, const EnemyUc& enemy) const;
   bool HostageInTheWay(const Vec3& point) const;
+  /// A shot through the reticle at `screen` would go into a hostage.
+  bool ShotHitsHostage(Vec2 screen);
+  /// A travelling shot is on its way to `enemy`: what it does is seen only when it lands.
+  bool ShotInFlight(const EnemyUc& enemy) const;
   /// What a ray from the camera toward `point` meets first, looking `beyond` past it.
   static Transform* FirstSeen(const Vec3& point, float beyond);
   static bool InTheAir(const EnemyUc& enemy);
   void ReportIdle();
+  /// Lends the gun of the settings for the coming level, the way the game lends one: the saved
+  /// "RewardedGun" that the next gun spawn equips and then clears.
+  void LendGun();
   std::optional<Vec2> ReticleOnScreen();
   /// The scene's object with a T, looked up once and kept while it lives.
   template <typename T>
   T* Find(Ref<T>& kept);
-  /// Starts a drag of the reticle onto `target` (tracked while the finger is down).
-  void Fire(const Transform& target, bool queueGun);
+  /// Starts a drag of the reticle onto `target` (tracked while the finger is down): lifted after
+  /// the drag for a single-shot gun, held on the target for a queue gun.
+  void Fire(const Transform& target, bool queueGun, bool travelling);
   /// Plays one frame of the drag in progress.
   void PlayAim(Input& input);
   std::optional<Vec2> AimPoint(const Transform& target) const;
@@ -125,8 +136,20 @@ class AutoplayBot : public PointerSource {
     int frame = 0;
     int frames = 0;  // of the whole gesture; the lift is on the last
     bool queueGun = false;
+    bool travelling = false;  // a single-shot gun whose hit lands when its bullet arrives
+    Ref<EnemyUc> enemy;       // the enemy the target belongs to
   };
+  // Travelling shots on their way: the enemy, and the unscaled time their hit lands.
+  struct InFlight {
+    Ref<EnemyUc> enemy;
+    float lands = 0;
+  };
+  std::vector<InFlight> _inFlight;
   std::optional<Aim> _aim;
+  /// The aim's target is gone or its enemy dead.
+  static bool Done(const Aim& aim);
+  /// Notes the travelling shot the lift of `aim` fired.
+  void NoteShotInFlight(const Aim& aim);
   // What the bot keeps an eye on in the current scene.
   Ref<EmitterUc> _hud;
   Ref<EcsStartup> _ecs;

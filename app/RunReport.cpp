@@ -88,6 +88,9 @@ nlohmann::json RunReport::ToJson(const PrefsStore& prefs, const AutoplayBot* bot
         {"hostageCheers", stats.hostageCheers}}},
       {"frames", frames},
   };
+  nlohmann::json levels = nlohmann::json::array();
+  for (const std::string& gun : stats.levelGuns) levels.push_back({{"gun", gun}});
+  report["levels"] = levels;
   if (bot) {
     const AutoplayBot::Counts& c = bot->GetCounts();
     report["bot"] = {{"starts", c.starts},       {"aimedShots", c.aimedShots}, {"headAims", c.headAims}, {"fireBallAims", c.fireBallAims},

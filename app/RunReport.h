@@ -1,7 +1,7 @@
 #pragma once
 // What a run did, written as JSON at exit (--report) and as one line on stdout: the levels won
-// and lost, the economy as saved, the shots and their banners, the advertisements, the bot's
-// answers, the frames, what the frames cost and the memory. Everything outside "performance" is
+// and lost, the gun each won level was played with ("levels"), the economy as saved, the shots
+// and their banners, the advertisements, the bot's answers, the frames, what the frames cost and the memory. Everything outside "performance" is
 // the same on every run of the same seed and input; "performance" is measured on the machine.
 // A run whose progress could not be written says so ("progressSaved", "progress not saved").
 #include <array>

@@ -194,6 +194,7 @@ void EmitterUc::ActivateCompleteScreen() {
 
 void EmitterUc::ShowCompleteScreen() {
   ++PlayStats::Current().levelsWon;
+  PlayStats::Current().levelGuns.push_back(_gunName);
   HideTutorial();
   HideBomb();
   GEventPool::SendMessage(AchievementEvents::StopAchievementEvent{});

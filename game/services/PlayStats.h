@@ -1,6 +1,10 @@
 #pragma once
 // What happened in this run, counted where it happens: shots, hits, the banners, the screens that
-// end a level, the advertisements and the special enemies. Nothing in the game reads these; the run report does.
+// end a level, the advertisements and the special enemies. Nothing in the game reads these; the
+// run report does.
+#include <string>
+#include <vector>
+
 namespace shardshot {
 
 struct PlayStats {
@@ -21,6 +25,7 @@ struct PlayStats {
   int shieldTilesReleased = 0;  // shield tiles knocked loose
   int shieldsFallen = 0;     // shields that fell away from their enemy
   int hostageCheers = 0;     // hostages that cheered their rescue
+  std::vector<std::string> levelGuns;  // the gun in hand at each win screen, in order
 
   /// The counters of this process.
   static PlayStats& Current();

@@ -67,6 +67,12 @@ TEST_F(BotSettings, AFileLaysItsKeysOverTheShippedSettings) {
   EXPECT_EQ(patched->continuesPerLevel, 1);
   EXPECT_EQ(patched->reach, shipped->reach) << "keys the file leaves out keep the shipped value";
   EXPECT_EQ(patched->reticle, shipped->reticle);
+  EXPECT_EQ(shipped->gun, -1) << "the player's own gun unless a run says otherwise";
+  for (int gun : {0, 7}) {
+    auto lending = LoadAutoplaySettings(resources, Write("gun.json", "{\"gun\": " + std::to_string(gun) + "}").string());
+    ASSERT_TRUE(lending) << gun;
+    EXPECT_EQ(lending->gun, gun);
+  }
 }
 
 TEST_F(BotSettings, FaultsNameTheFileAndThePlace) {
@@ -78,6 +84,9 @@ TEST_F(BotSettings, FaultsNameTheFileAndThePlace) {
       {"{\"reach\": ", "line 1, column 11: malformed JSON"},
       {R"({"reach": "far"})", "reach"},
       {R"({"aimOfset": [0, 1]})", "aimOfset"},
+      {R"({"gun": -2})", "gun"},
+      // The game has eight guns: 0 to 7.
+      {R"({"gun": 8})", "gun: is 8, but"},
   };
   for (const Case& c : cases) {
     fs::path file = Write("bad.json", c.text);
