@@ -3,8 +3,10 @@
 #include "engine/core/ComponentRegistry.h"
 #include "game/enemies/AnimationForwardUc.h"
 #include "game/enemies/BodyColliderUc.h"
+#include "game/enemies/BodyCollidersUpdaterUc.h"
 #include "game/enemies/CustomReactorUc.h"
 #include "game/enemies/EnemyUc.h"
+#include "game/enemies/EnemyUpdaterSMR_Uc.h"
 #include "game/enemies/HostageLabelUc.h"
 #include "game/enemies/PuppetAnimation.h"
 #include "game/enemies/PuppetControllerUc.h"
@@ -73,6 +75,8 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.Add<CustomReactorUc>();
   registry.Add<SmartBodyColliderUc>();
   registry.Add<PartColliderUc>();
+  registry.Add<BodyCollidersUpdaterUc>();
+  registry.Add<EnemyUpdaterSMR_Uc>();
   registry.Add<PerfectHit>();
   registry.Add<WinScreenUc>();
   registry.Add<LoseScreenUc>();

@@ -1,8 +1,8 @@
 #pragma once
 // Small enemies built in code inside the booted test level, far from the level's own enemies:
 // a root with an EnemyUc and the "Enemy" animation controller, and body parts whose pieces hang
-// under "Layer_<n>" children the way the voxel builder lays them out, and the queue-fire parts
-// that the collider tool gives them.
+// under "Layer_<n>" children the way the voxel builder lays them out, with their layers listed
+// the way the collider tool lists them, and the queue-fire parts that the tool gives them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -72,6 +72,14 @@ class EnemyTestBed : public LevelFixture {
       }
     }
     BodyColliderUc& collider = part.AddComponent<BodyColliderUc>();
+    // Outermost first, as the collider tool writes them.
+    for (int n = layerCount - 1; n >= 0; --n) {
+      BodyColliderUc::LayerStruct& layer = collider.layers.emplace_back();
+      layer.name = "Layer_" + std::to_string(n);
+      for (SkinnedMeshRenderer* r :
+           part.GetTransform().Find(layer.name)->Object().GetComponentsInChildren<SkinnedMeshRenderer>(true))
+        layer.skinnedMeshRenderers.push_back(MakeRef(r));
+    }
     collider.layerHealth = layerHealth;
     collider.beautifulDestroy = false;
     return collider;
