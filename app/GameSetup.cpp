@@ -9,10 +9,9 @@
 #include "engine/audio/AudioModule.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Layers.h"
 #include "engine/core/Resources.h"
 #include "engine/physics/PhysicsComponents.h"
-#include "engine/physics/PhysicsWorld.h"
+#include "game/startup/GamePhysics.h"
 #include "engine/render/RenderModule.h"
 #include "engine/render/VoxelModel.h"
 #include "engine/ui/UiModule.h"
@@ -41,12 +40,7 @@ void RegisterGameTypes() {
 
 bool StartGame(Engine& engine, const AppOptions& options, AppDisplay& display, Resources& resources) {
   if (!display.Install(engine, options, resources.ContentDir())) return false;
-  // The game's collision matrix: loose pieces land on the ground but pass through each other.
-  // A dead enemy sprays a hundred of them; piled up against each other they would cost most of
-  // a frame's physics.
-  auto physics = std::make_unique<PhysicsWorld>();
-  physics->SetLayerCollision(Layers::Debris, Layers::Debris, false);
-  engine.AddModule(std::move(physics));
+  engine.AddModule(MakeGamePhysics());
   // Headless runs stay silent; a window without a sound device falls back to silence too.
   engine.AddModule(std::make_unique<AudioModule>(options.headless ? AudioOutput::Null : AudioOutput::Device));
   resources.InstallSceneLoader(engine);

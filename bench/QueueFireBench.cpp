@@ -26,7 +26,7 @@
 #include "engine/core/Resources.h"
 #include "engine/device/DeviceModule.h"
 #include "engine/physics/Physics.h"
-#include "engine/physics/PhysicsWorld.h"
+#include "game/startup/GamePhysics.h"
 #include "engine/ui/UiModule.h"
 #include "game/base/GEventPool.h"
 #include "game/enemies/EnemyUc.h"
@@ -55,7 +55,7 @@ struct Level {
     engine->SetPrefs(&prefs);
     engine->AddModule(std::make_unique<DeviceModule>(720, 1280));
     engine->AddModule(std::make_unique<UiModule>(*engine, resources.ContentDir()));
-    engine->AddModule(std::make_unique<PhysicsWorld>());
+    engine->AddModule(MakeGamePhysics());
     engine->AddModule(std::make_unique<AudioModule>(AudioOutput::Null));
     resources.InstallSceneLoader(*engine);
     engine->SetBuildScenes({"Preload", "Level"});
