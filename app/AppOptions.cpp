@@ -34,6 +34,10 @@ const char* AppUsage() {
   --check-content       validate all content and exit
   --gun-icons DIR       draw every gun's shop icon with the game's renderer, write each PNG
                         under DIR at the name the game reads (DIR/ui/guns/Gun0.png...), and exit
+  --bake-colliders NAME...
+                        run the collider tool on the enemy templates named (Blue, enemies/Blue,
+                        or all): fill in every body part's layers and piece lists, write them
+                        into the template files, and exit
   --width W --height H  window or offscreen size (default 720x1280)
 )";
 }
@@ -74,6 +78,19 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, 
       if (!positive(o.width)) return std::nullopt;
     } else if (a == "--height") {
       if (!positive(o.height)) return std::nullopt;
+    } else if (a == "--bake-colliders") {
+      // The names run up to the next option.
+      while (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) {
+        if (args[i + 1].empty()) {
+          error = "--bake-colliders: a template name is empty";
+          return std::nullopt;
+        }
+        o.bakeColliders.push_back(args[++i]);
+      }
+      if (o.bakeColliders.empty()) {
+        error = "--bake-colliders needs a template name or all";
+        return std::nullopt;
+      }
     } else if (a == "--seed") {
       const std::string* v = value("a number");
       if (!v) return std::nullopt;

@@ -22,6 +22,7 @@ struct AppOptions {
   std::string reportPath;
   std::string botSettingsPath;  // keys laid over content/settings/autoplay.json
   std::string gunIconsDir;      // draw every gun's shop icon into this folder and exit
+  std::vector<std::string> bakeColliders;  // enemy templates to run the collider tool on, then exit
   int width = 720;
   int height = 1280;
 };

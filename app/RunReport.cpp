@@ -75,6 +75,8 @@ nlohmann::json RunReport::ToJson(const PrefsStore& prefs, const AutoplayBot* bot
       {"progressSaved", prefs.ProgressSaved()},
       {"shots", stats.shots},
       {"hits", stats.hits},
+      {"queueHits", stats.queueHits},
+      {"piecesReleased", stats.piecesReleased},
       {"headshots", stats.headshots},
       {"perfectShots", stats.perfectShots},
       {"ads", {{"interstitial", stats.interstitialsShown}, {"rewarded", stats.rewardedShown}, {"rewardsEarned", stats.rewardsEarned}}},
@@ -107,10 +109,11 @@ std::string RunReport::Summary(const nlohmann::json& r) {
   const bool saved = r.value("progressSaved", true);
   const std::string line = fmt::format(
       "shardshot: won {} lost {} | money {} keys {} bombs {} | level {} (shown {}) | {} shots {} hits {} headshots "
-      "{} perfect | {} ads | {} frames, sim p50 {:.2f} p99 {:.2f} max {:.2f} ms, render p99 {:.2f} ms, peak {:.0f} MB",
+      "{} perfect | {} queue hits {} pieces | {} ads | {} frames, sim p50 {:.2f} p99 {:.2f} max {:.2f} ms, render p99 {:.2f} ms, peak {:.0f} MB",
       r["levelsWon"].get<int>(), r["levelsLost"].get<int>(), r["money"].get<int>(), r["keys"].get<int>(),
       r["bombs"].get<int>(), r["storedLevel"].get<int>(), r["storedFakeLevel"].get<int>(), r["shots"].get<int>(),
       r["hits"].get<int>(), r["headshots"].get<int>(), r["perfectShots"].get<int>(),
+      r.value("queueHits", 0), r.value("piecesReleased", 0),
       ads["interstitial"].get<int>() + ads["rewarded"].get<int>(), r["frames"].get<int>(),
       perf["simulationMs"]["p50"].get<double>(), perf["simulationMs"]["p99"].get<double>(),
       perf["simulationMs"]["max"].get<double>(), perf["renderMs"]["p99"].get<double>(), perf["peakRssMb"].get<double>());

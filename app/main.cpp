@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/AppOptions.h"
+#include "app/ColliderBake.h"
 #include "app/GameRun.h"
 #include "app/GameSetup.h"
 #include "app/GunIcons.h"
@@ -67,6 +68,12 @@ int main(int argc, char** argv) {
   if (!options.gunIconsDir.empty()) {
     if (!options.verbose) Log::SetConsoleLevel(LogLevel::Warning);
     return WriteGunIcons(resources, options.gunIconsDir);
+  }
+
+  if (!options.bakeColliders.empty()) {
+    if (!options.verbose) Log::SetConsoleLevel(LogLevel::Warning);
+    Engine loading;  // builders run while templates load, and they need an engine
+    return BakeColliders(resources, options.bakeColliders);
   }
 
   fs::path prefsPath = options.prefsPath.empty() ? DefaultPrefsPath() : fs::path(options.prefsPath);

@@ -118,6 +118,12 @@ void Engine::Destroy(Component& component) {
 
 void Engine::DestroyImmediate(SceneObject& object) { DestroyNow(object); }
 
+void Engine::DestroyImmediate(Component& component) {
+  if (component._removed) return;
+  component._removed = true;
+  DestroyComponentNow(component);
+}
+
 void Engine::DestroyNow(SceneObject& object) {
   if (object._destroyed) return;
   std::vector<SceneObject*> subtree;

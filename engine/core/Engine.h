@@ -57,6 +57,8 @@ class Engine {
   void Destroy(Component& component);
   /// Destroys at once: call-ins run now and references read empty; memory goes at frame end.
   void DestroyImmediate(SceneObject& object);
+  /// Removes a component at once: its call-ins run now and lookups no longer find it.
+  void DestroyImmediate(Component& component);
   /// Every live object, in creation order.
   std::vector<SceneObject*> Objects() const;
   size_t ObjectCount() const { return _objects.size(); }

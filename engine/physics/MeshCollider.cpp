@@ -12,25 +12,29 @@ void MeshCollider::SetMesh(std::shared_ptr<const Mesh> mesh) {
   _mesh = std::move(mesh);
   _points.clear();
   _localBounds = {};
-  if (_mesh && !_mesh->positions.empty()) {
-    _points = _mesh->positions;
-    // Voxel meshes repeat each corner once per face; the hull needs every point once.
-    auto less = [](const Vec3& a, const Vec3& b) {
-      return a.x != b.x ? a.x < b.x : a.y != b.y ? a.y < b.y : a.z < b.z;
-    };
-    std::sort(_points.begin(), _points.end(), less);
-    _points.erase(std::unique(_points.begin(), _points.end()), _points.end());
-    _localBounds = {_points[0], _points[0]};
-    for (const Vec3& p : _points) _localBounds.Encapsulate(p);
-    Vec3 center = _localBounds.Center();
-    for (Vec3& p : _points) p -= center;
-  } else if (HasObject()) {
-    WarnField("mesh", "is empty; the collider waits for a mesh");
-  }
+  _prepared = !_mesh || _mesh->positions.empty();
+  if (_prepared && HasObject()) WarnField("mesh", "is empty; the collider waits for a mesh");
   ShapeChanged();
 }
 
+void MeshCollider::Prepare() const {
+  if (_prepared) return;
+  _prepared = true;
+  _points = _mesh->positions;
+  // Voxel meshes repeat each corner once per face; the hull needs every point once.
+  auto less = [](const Vec3& a, const Vec3& b) {
+    return a.x != b.x ? a.x < b.x : a.y != b.y ? a.y < b.y : a.z < b.z;
+  };
+  std::sort(_points.begin(), _points.end(), less);
+  _points.erase(std::unique(_points.begin(), _points.end()), _points.end());
+  _localBounds = {_points[0], _points[0]};
+  for (const Vec3& p : _points) _localBounds.Encapsulate(p);
+  Vec3 center = _localBounds.Center();
+  for (Vec3& p : _points) p -= center;
+}
+
 shardshot::Bounds MeshCollider::Bounds() const {
+  Prepare();
   if (_points.empty()) {
     Vec3 p = GetTransform().Position();
     return {p, p};
@@ -39,6 +43,7 @@ shardshot::Bounds MeshCollider::Bounds() const {
 }
 
 std::unique_ptr<btCollisionShape> MeshCollider::CreateShape(const Vec3& scale) const {
+  Prepare();
   if (_points.empty()) return nullptr;
   auto hull = std::make_unique<btConvexHullShape>();
   for (const Vec3& p : _points) hull->addPoint(ToBt(p * scale), false);
@@ -51,6 +56,7 @@ std::unique_ptr<btCollisionShape> MeshCollider::CreateShape(const Vec3& scale) c
 }
 
 float MeshCollider::Volume(const Vec3& scale) const {
+  Prepare();
   Vec3 size = glm::abs(_localBounds.Size() * scale);
   return size.x * size.y * size.z;
 }

@@ -1,7 +1,6 @@
 #include "game/enemies/BodyColliderUc.h"
 
 #include <algorithm>
-#include <charconv>
 #include <stdexcept>
 
 #include "engine/anim/SkinnedMeshRenderer.h"
@@ -14,7 +13,7 @@
 #include "engine/render/MeshHolder.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/enemies/EnemyUc.h"
-#include "game/enemies/SmartBodyPart.h"
+#include "game/enemies/SmartBodyColliderUc.h"
 #include "game/base/GEventPool.h"
 #include "game/base/GInvoke.h"
 #include "game/level/GameEvents.h"
@@ -39,21 +38,11 @@ constexpr float ManyCoinsDrop = 1.5f;
 constexpr int WaveDamage = 30;
 constexpr float ReactorSlowMotionLength = 0.4f;
 constexpr int DestructionsToKill = 3;
-constexpr const char* LayerPrefix = "Layer_";
 
 // The short slow motion of a perfect body shot.
 void LightSlowMotion() {
   GInvoke::Delay([] { Time::Get().timeScale = 0.4f; }, 0.2f);
   GInvoke::Delay([] { Time::Get().timeScale = 1; }, 0.6f);
-}
-
-// "Layer_<n>" -> n, or -1 for any other name.
-int LayerNumber(const std::string& name) {
-  std::string_view prefix(LayerPrefix);
-  if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return -1;
-  int n = -1;
-  auto [end, ec] = std::from_chars(name.data() + prefix.size(), name.data() + name.size(), n);
-  return ec == std::errc() && end == name.data() + name.size() ? n : -1;
 }
 
 // The static copy on a piece's object: a plain mesh renderer, not the skinned one itself.
@@ -145,23 +134,6 @@ void BodyColliderUc::Describe(Fields& f) {
   f("afterAnimationType", afterAnimationType);
 }
 
-void BodyColliderUc::Awake() {
-  if (!layers.empty()) return;
-  // Until the collider tool authors them, the layers are the part's "Layer_<n>" children,
-  // outermost (highest n) first.
-  std::vector<std::pair<int, Transform*>> found;
-  for (Transform* child : GetTransform().Children())
-    if (int n = LayerNumber(child->Object().Name()); n >= 0) found.emplace_back(n, child);
-  std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-  for (auto& [n, child] : found) {
-    LayerStruct layer;
-    layer.name = child->Object().Name();
-    for (SkinnedMeshRenderer* r : child->Object().GetComponentsInChildren<SkinnedMeshRenderer>(true))
-      layer.skinnedMeshRenderers.push_back(MakeRef(r));
-    layers.push_back(std::move(layer));
-  }
-}
-
 void BodyColliderUc::Start() { Setup(); }
 
 void BodyColliderUc::Setup() {
@@ -198,7 +170,7 @@ void BodyColliderUc::Destroy(int damage, DamageAnimationType damageAnimationType
   if (!EnumInRange(damageAnimationType)) throw std::out_of_range("damageAnimationType");
   if (_gone || _goingOff) return;
   if (!_enemy) {
-    if (auto* smart = GetComponent<SmartBodyPart>()) smart->Destroy(damage, damageAnimationType);
+    if (auto* smart = GetComponent<SmartBodyColliderUc>()) smart->Destroy(damage, damageAnimationType);
     return;
   }
   EnemyUc& enemy = *_enemy;

@@ -103,8 +103,6 @@ class BodyColliderUc : public Component, public BlastTarget {
   AfterAnimationType afterAnimationType = AfterAnimationType::None;
 
   void Describe(Fields& f) override;
-  /// Fills empty layers from the part's own "Layer_<n>" children (outermost first).
-  void Awake() override;
   /// Tags the part, caches the enemy and builds every piece.
   void Start() override;
 

@@ -7,7 +7,7 @@
 #include "engine/core/Resources.h"
 #include "engine/physics/Collider.h"
 #include "game/enemies/EnemyUc.h"
-#include "game/enemies/SmartBodyPart.h"
+#include "game/enemies/SmartBodyColliderUc.h"
 #include "game/base/GInvoke.h"
 #include "game/screens/PerfectHit.h"
 #include "game/services/SoundManager.h"
@@ -54,12 +54,9 @@ void CustomReactorUc::Destroy() {
 }
 
 void CustomReactorUc::DestroyPart() {
-  Component* queuePart = nullptr;
-  if (bodyCollider)
-    for (Component* c : bodyCollider->GetComponents<Component>())
-      if (dynamic_cast<SmartBodyPart*>(c)) queuePart = c;
+  SmartBodyColliderUc* queuePart = bodyCollider ? bodyCollider->GetComponent<SmartBodyColliderUc>() : nullptr;
   if (queuePart && queuePart->Enabled()) {
-    EnemyUc* enemy = dynamic_cast<SmartBodyPart*>(queuePart)->ExplosionReactor();
+    EnemyUc* enemy = queuePart->ExplosionReactor();
     if (!enemy) return;
     Vec3 position = GetTransform().Position();
     if (fullDestroy) {

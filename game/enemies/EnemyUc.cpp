@@ -10,7 +10,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/enemies/PuppetControllerUc.h"
-#include "game/enemies/SmartBodyPart.h"
+#include "game/enemies/SmartBodyColliderUc.h"
 #include "game/base/GEventPool.h"
 #include "game/base/GInvoke.h"
 #include "game/level/GameEvents.h"
@@ -130,14 +130,14 @@ void EnemyUc::Initialize() {
 
   for (BodyColliderUc* part : Object().GetComponentsInChildren<BodyColliderUc>(true))
     _bodyColliders.push_back(MakeRef(part));
-  for (Component* c : Object().GetComponentsInChildren<Component>(true))
-    if (dynamic_cast<SmartBodyPart*>(c)) _smartbodyColliders.push_back(MakeRef(c));
+  for (SmartBodyColliderUc* part : Object().GetComponentsInChildren<SmartBodyColliderUc>(true))
+    _smartbodyColliders.push_back(MakeRef(part));
   _initialized = true;
 }
 
 void EnemyUc::SetGunTypeMode(bool isQueueShootGun) {
   if (!_initialized) Initialize();
-  for (const Ref<Component>& smart : _smartbodyColliders)
+  for (const Ref<SmartBodyColliderUc>& smart : _smartbodyColliders)
     if (smart) smart->SetEnabled(isQueueShootGun);
   for (const Ref<BodyColliderUc>& part : _bodyColliders)
     if (part) part->SetEnabled(!isQueueShootGun);
@@ -258,8 +258,8 @@ void EnemyUc::Explosion(const Vec3& position) {
 
 void EnemyUc::BreakBody() {
   if (_isQueueShootGun) {
-    for (const Ref<Component>& smart : _smartbodyColliders)
-      if (smart) dynamic_cast<SmartBodyPart*>(smart.Get())->ExplosionReactor();
+    for (const Ref<SmartBodyColliderUc>& smart : _smartbodyColliders)
+      if (smart) smart->ExplosionReactor();
   } else {
     for (const Ref<BodyColliderUc>& part : _bodyColliders)
       if (part) part->SuperDestroy();

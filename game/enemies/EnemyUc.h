@@ -21,7 +21,7 @@ namespace shardshot {
 
 class PuppetControllerUc;
 class RagdollPuppet;
-class SmartBodyPart;
+class SmartBodyColliderUc;
 
 class EnemyUc : public Component {
   SHARDSHOT_COMPONENT(EnemyUc)
@@ -150,7 +150,7 @@ class EnemyUc : public Component {
   bool _freeze = false;
   Ref<AnimController> _animator;
   std::vector<Ref<BodyColliderUc>> _bodyColliders;
-  std::vector<Ref<Component>> _smartbodyColliders;  // components that are SmartBodyParts
+  std::vector<Ref<SmartBodyColliderUc>> _smartbodyColliders;
   Transform* _transform = nullptr;
   float _startYPos = 0;
   float _animationOffset = 0;

@@ -8,6 +8,7 @@
 #include "engine/core/Resources.h"
 #include "game/economy/UpgradeManager.h"
 #include "game/enemies/BodyColliderUc.h"
+#include "game/enemies/SmartBodyColliderUc.h"
 #include "game/base/GInvoke.h"
 #include "game/player/BulletUc.h"
 #include "game/player/GunSystem.h"
@@ -32,9 +33,15 @@ void ShotResolution::Resolve(GunSystem& guns, const ShotHit& shot) {
     return;  // before play starts only the start button and hostages react
   } else if (tag == "Enemy") {
     if (guns.QueueShoot()) {
-      // Queue guns chip single pieces through the smart colliders, which come with their own
-      // issue; until then such a hit has no receiver.
-      Log::Error("Shot at '{}' with a queue gun: no smart body collider takes it", target->Name());
+      // A queue gun has no damage: the part follows the ray to the one piece it breaks.
+      SmartBodyColliderUc* smart = target->GetComponent<SmartBodyColliderUc>();
+      if (!smart) {
+        Log::Error("Shot at '{}' with a queue gun: an enemy part without a SmartBodyColliderUc", target->Name());
+        return;
+      }
+      ++PlayStats::Current().hits;
+      ++PlayStats::Current().queueHits;
+      smart->Shoot(shot.ray);
       return;
     }
     BodyColliderUc* part = target->GetComponent<BodyColliderUc>();

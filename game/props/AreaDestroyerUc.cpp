@@ -9,6 +9,14 @@
 namespace shardshot {
 
 namespace {
+// The part model in charge of the object: an enemy part carries both damage models and the gun
+// switches one of them off, so the blast goes to the first one switched on.
+BlastTarget* EnabledBlastTarget(const SceneObject& object) {
+  for (Component* c : object.GetComponents<Component>())
+    if (auto* target = dynamic_cast<BlastTarget*>(c); target && c->Enabled() && !c->IsDestroyed()) return target;
+  return nullptr;
+}
+
 // Boxes are props of their own folder; the blast only needs their "Destroy" operation.
 Component* FindBox(const SceneObject& object) {
   for (const auto& c : object.Components())
@@ -26,7 +34,7 @@ void AreaDestroyerUc::Destroy(const Vec3& position, float radius, int damage,
     Collider* collider = ref.Get();
     if (!collider) continue;
     SceneObject& target = collider->Object();
-    if (auto* part = target.GetComponent<BlastTarget>()) {
+    if (BlastTarget* part = EnabledBlastTarget(target)) {
       part->Destroy(damage, damageAnimationType);
     } else if (Component* box = FindBox(target)) {
       box->Receive("Destroy", {});

@@ -9,6 +9,8 @@ namespace shardshot {
 struct PlayStats {
   int shots = 0;             // shots fired in play (the starting shot is not one)
   int hits = 0;              // shots that reached an enemy's body part
+  int queueHits = 0;         // of those, shots of a queue gun (they break single pieces)
+  int piecesReleased = 0;    // pieces broken off queue-fire parts, by shots, blasts and deaths
   int headshots = 0;         // "HEADSHOT!" banners
   int perfectShots = 0;      // "PERFECT SHOT!" banners
   int levelsWon = 0;         // win screens opened

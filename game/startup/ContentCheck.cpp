@@ -6,7 +6,10 @@
 
 #include "engine/anim/AnimLibrary.h"
 #include "engine/core/Resources.h"
+#include "engine/core/Template.h"
 #include "engine/render/RenderSettings.h"
+#include "game/enemies/BodyColliderUc.h"
+#include "game/enemies/SmartBodyColliderUc.h"
 #include "game/level/AchievementData.h"
 #include "game/level/EndGameData.h"
 #include "game/level/EnemyListData.h"
@@ -66,6 +69,29 @@ bool InFolder(const std::string& name, std::string_view folder) {
   return name.size() > folder.size() && name.compare(0, folder.size(), folder) == 0 && name[folder.size()] == '/';
 }
 
+// An enemy's body parts get their layers from the collider tool; a part it has not reached
+// would have nothing to break.
+void CheckBodyParts(const TemplateNode& node, const std::string& path, const std::string& name, const std::string& file,
+                    ContentErrors& rules) {
+  const ComponentSpec* body = nullptr;
+  const ComponentSpec* smart = nullptr;
+  for (const ComponentSpec& c : node.components) {
+    if (c.type == BodyColliderUc::kTypeName && !body) body = &c;
+    if (c.type == SmartBodyColliderUc::kTypeName && !smart) smart = &c;
+  }
+  if (body) {
+    const std::string& shown = path.empty() ? node.name : path;
+    const std::string bake = "; run `shardshot --bake-colliders " + name + "`";
+    auto layers = body->fields.find("layers");
+    if (layers == body->fields.end() || !layers->is_array() || layers->empty())
+      rules.Add(file, body->jsonPath, "the body part '" + shown + "' has no layers" + bake);
+    if (!smart)
+      rules.Add(file, body->jsonPath, "the body part '" + shown + "' has no SmartBodyColliderUc beside it" + bake);
+  }
+  for (const TemplateNode& child : node.children)
+    CheckBodyParts(child, path.empty() ? child.name : path + "/" + child.name, name, file, rules);
+}
+
 }  // namespace
 
 void AddSettingsReader(const std::string& name, SettingsReader reader) { SettingsReaders()[name] = std::move(reader); }
@@ -73,7 +99,9 @@ void AddSettingsReader(const std::string& name, SettingsReader reader) { Setting
 bool CheckContentFile(Resources& res, const std::string& name, ContentErrors& rules) {
   for (const char* folder : kTemplateFolders)
     if (InFolder(name, folder)) {
-      res.LoadTemplate(name);
+      auto loaded = res.LoadTemplate(name);
+      if (loaded && std::string_view(folder) == "enemies")
+        CheckBodyParts(loaded->Root(), "", name.substr(std::string_view(folder).size() + 1), res.FileName(name), rules);
       return true;
     }
   for (const auto& [record, check] : kRecords)

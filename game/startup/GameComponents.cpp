@@ -3,11 +3,14 @@
 #include "engine/core/ComponentRegistry.h"
 #include "game/enemies/AnimationForwardUc.h"
 #include "game/enemies/BodyColliderUc.h"
+#include "game/enemies/BodyCollidersUpdaterUc.h"
 #include "game/enemies/CustomReactorUc.h"
 #include "game/enemies/EnemyUc.h"
+#include "game/enemies/EnemyUpdaterSMR_Uc.h"
 #include "game/enemies/HostageLabelUc.h"
 #include "game/enemies/PuppetAnimation.h"
 #include "game/enemies/PuppetControllerUc.h"
+#include "game/enemies/PartColliderUc.h"
 #include "game/enemies/SmartBodyColliderUc.h"
 #include "game/props/AreaDestroyerUc.h"
 #include "game/props/BeautifulDestroyer.h"
@@ -71,6 +74,9 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.Add<PuppetControllerUc>();
   registry.Add<CustomReactorUc>();
   registry.Add<SmartBodyColliderUc>();
+  registry.Add<PartColliderUc>();
+  registry.Add<BodyCollidersUpdaterUc>();
+  registry.Add<EnemyUpdaterSMR_Uc>();
   registry.Add<PerfectHit>();
   registry.Add<WinScreenUc>();
   registry.Add<LoseScreenUc>();

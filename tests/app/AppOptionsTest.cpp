@@ -14,7 +14,7 @@ TEST(AppOptions, ReadsEveryOption) {
   auto o = ParseAppOptions({"--headless", "--frames", "120", "--seed", "42", "--prefs", "/tmp/p.db", "--levels", "5",
                             "--autoplay", "--width", "360", "--height", "640", "--report", "r.json",
                             "--screenshot", "s.png", "--content", "c", "--check-content", "--bot-settings", "b.json",
-                            "--verbose", "--gun-icons", "icons"},
+                            "--bake-colliders", "Blue", "enemies/Fly", "--verbose", "--gun-icons", "icons"},
                            error);
   ASSERT_TRUE(o) << error;
   EXPECT_TRUE(o->headless);
@@ -33,6 +33,7 @@ TEST(AppOptions, ReadsEveryOption) {
   EXPECT_EQ(o->contentDir, "c");
   EXPECT_EQ(o->botSettingsPath, "b.json");
   EXPECT_EQ(o->gunIconsDir, "icons");
+  EXPECT_EQ(o->bakeColliders, (std::vector<std::string>{"Blue", "enemies/Fly"}));  // up to the next option
 }
 
 TEST(AppOptions, DefaultsWithoutArguments) {
@@ -61,6 +62,9 @@ TEST(AppOptions, FaultsAreRefusedWithAReason) {
       {{"--prefs"}, "--prefs needs a path"},
       {{"--bot-settings"}, "--bot-settings needs a path"},
       {{"--gun-icons"}, "--gun-icons needs a path"},
+      {{"--bake-colliders"}, "--bake-colliders needs a template name or all"},
+      {{"--bake-colliders", "--headless"}, "--bake-colliders needs a template name or all"},
+      {{"--bake-colliders", "Blue", ""}, "--bake-colliders: a template name is empty"},
   };
   for (const auto& c : cases) {
     std::string error;

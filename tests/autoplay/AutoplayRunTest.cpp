@@ -179,4 +179,38 @@ TEST(AutoplayRun, WinsALevelWithEachSingleShotGunSavedBeforehand) {
   }
 }
 
+TEST(AutoplayRun, WinsALevelWithEachQueueGunLentForTheNextSpawn) {
+  std::ifstream file(fs::path(SHARDSHOT_SOURCE_DIR) / "content" / "data" / "Shoot.json");
+  json guns = json::parse(file, nullptr, false)["guns"];
+  ASSERT_TRUE(guns.is_array());
+  struct Run {
+    std::string name;
+    std::unique_ptr<GameProcess> process;
+  };
+  std::vector<Run> runs;
+  for (size_t i = 0; i < guns.size(); ++i) {
+    if (!guns[i].value("queueShoot", false)) continue;
+    auto process = std::make_unique<GameProcess>("lent-queue-gun-" + std::to_string(i),
+                                                 std::vector<std::string>{"--autoplay", "--levels", "1", "--seed", "1",
+                                                                          "--frames", "12000"});
+    {
+      shardshot::PrefsStore prefs(process->Store().string());
+      prefs.SetInt("RewardedGun", static_cast<int>(i));
+    }
+    runs.push_back({guns[i]["gunName"].get<std::string>(), std::move(process)});
+  }
+  ASSERT_FALSE(runs.empty()) << "the game has queue guns";
+  for (Run& run : runs) run.process->Start();
+  for (Run& run : runs) EXPECT_EQ(run.process->Wait(), 0) << run.process->Stderr();
+  for (const Run& run : runs) {
+    SCOPED_TRACE(run.name);
+    json report = run.process->Report();
+    EXPECT_EQ(report["levelsWon"], 1);
+    EXPECT_EQ(report["levelsLost"], 0) << "the enemies die to the lent gun, not to a replay with the starter";
+    EXPECT_GT(report["queueHits"].get<int>(), 0);
+    EXPECT_GT(report["piecesReleased"].get<int>(), report["queueHits"].get<int>() / 2)
+        << "most queue-gun hits break a piece off";
+  }
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "PhysicsFixture.h"
 #include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/MeshCollider.h"
 #include "engine/physics/SphereCollider.h"
 
 using namespace shardshot;
@@ -246,4 +247,30 @@ TEST_F(QueryTest, ScalingAnObjectResizesItsColliderAtTheNextStep) {
   RunSteps(1);
   EXPECT_NEAR(Physics::Raycast({0, 0, 0}, {0, 0, 1}, 20)->distance, 3.5f, 1e-3f);
   EXPECT_NEAR(Physics::Raycast({3, 0, 0}, {0, 0, 1}, 20)->distance, 3, 1e-3f);
+}
+
+// The spare hull every breakable enemy piece carries is added switched off: it must stay out of
+// the world until it is switched on, and then be the hull of the mesh it was given, even one
+// whose points moved away from the object's origin.
+TEST_F(QueryTest, AHullAddedSwitchedOffStaysOutOfTheWorldUntilSwitchedOn) {
+  auto mesh = std::make_shared<Mesh>();
+  for (int i = 0; i < 8; ++i) mesh->positions.push_back({(i & 1) ? 0.5f : -0.5f, (i & 2) ? 2.5f : 1.5f, (i & 4) ? 0.5f : -0.5f});
+  mesh->indices = {0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5, 0, 4, 5, 0, 5, 1, 2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3};
+  SceneObject& o = engine.CreateObject("Piece");
+  o.GetTransform().SetPosition({0, 0, 5});
+  auto hull = std::make_shared<MeshCollider>(mesh);
+  hull->SetEnabled(false);
+  auto& collider = static_cast<MeshCollider&>(o.AddComponent(hull));
+  const size_t placed = world->ColliderCount();
+  RunSteps(2);
+  EXPECT_EQ(world->ColliderCount(), placed);
+  EXPECT_FALSE(Physics::Raycast({0, 2, 0}, {0, 0, 1}, 100));
+
+  collider.SetEnabled(true);
+  auto hit = Physics::Raycast({0, 2, 0}, {0, 0, 1}, 100);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->collider, &collider);
+  EXPECT_NEAR(hit->distance, 4.5f, 0.03f);  // the front face, give or take the hull's margin
+  EXPECT_FALSE(Physics::Raycast({0, 0.5f, 0}, {0, 0, 1}, 100)) << "the hull sits where its points are";
+  EXPECT_NEAR(collider.Bounds().Center().y, 2, 1e-4f);
 }

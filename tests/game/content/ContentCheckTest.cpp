@@ -129,6 +129,18 @@ TEST_F(BrokenContent, EachFaultIsNamedWithItsFileAndPlace) {
       {"a body part that cannot be hit", "enemies/Walker",
        [](json& j) { j["components"] = {{{"type", "BodyColliderUc"}, {"layerHealth", 0}}}; },
        "enemies/Walker.json: components[0].layerHealth: must be from 1 to 1000, not 0"},
+      {"a body part the collider tool has not reached", "enemies/Walker",
+       [](json& j) { j["components"] = {{{"type", "BodyColliderUc"}, {"layerHealth", 10}}}; },
+       "enemies/Walker.json: components[0]: the body part 'Walker' has no layers; run `shardshot --bake-colliders "
+       "Walker`"},
+      {"a body part without its smart part", "enemies/Walker",
+       [](json& j) {
+         j["components"] = {{{"type", "BodyColliderUc"},
+                             {"layerHealth", 10},
+                             {"layers", {{{"name", "Layer_0"}, {"skinnedMeshRenderers", json::array()}}}}}};
+       },
+       "enemies/Walker.json: components[0]: the body part 'Walker' has no SmartBodyColliderUc beside it; run "
+       "`shardshot --bake-colliders Walker`"},
       {"a flat object", "enemies/Bomb", [](json& j) { j["scale"] = {1, 0, 1}; },
        "enemies/Bomb.json: scale[1]: must be more than 0 and at most 1000, not 0"},
       {"a huge object", "effects/Flash", [](json& j) { j["scale"] = {1e30, 1, 1}; },

@@ -17,7 +17,7 @@ class BodyColliderTest : public EnemyTestBed {
   }
 };
 
-TEST_F(BodyColliderTest, LayersComeFromLayerChildrenOutermostFirstAndPiecesAreBakedHidden) {
+TEST_F(BodyColliderTest, EveryLayersPiecesAreBakedHidden) {
   EnemyUc& enemy = MakeEnemy({20, 0, 40});
   BodyColliderUc& part = AddPart(enemy.GetTransform(), "Chest", 3, 50);
   Activate(enemy);

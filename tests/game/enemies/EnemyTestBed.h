@@ -1,14 +1,18 @@
 #pragma once
 // Small enemies built in code inside the booted test level, far from the level's own enemies:
 // a root with an EnemyUc and the "Enemy" animation controller, and body parts whose pieces hang
-// under "Layer_<n>" children the way the voxel builder lays them out.
+// under "Layer_<n>" children the way the voxel builder lays them out, with their layers listed
+// the way the collider tool lists them, and the queue-fire parts that the tool gives them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/anim/AnimController.h"
+#include "engine/anim/RagdollPuppet.h"
+#include "engine/core/Layers.h"
 #include "engine/anim/SkinnedMeshRenderer.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
@@ -18,6 +22,8 @@
 #include "engine/render/Primitives.h"
 #include "game/enemies/BodyColliderUc.h"
 #include "game/enemies/EnemyUc.h"
+#include "game/enemies/PuppetControllerUc.h"
+#include "game/enemies/SmartBodyColliderUc.h"
 #include "game/base/GEventPool.h"
 #include "game/level/GameEvents.h"
 #include "game/level/LevelManager.h"
@@ -66,9 +72,49 @@ class EnemyTestBed : public LevelFixture {
       }
     }
     BodyColliderUc& collider = part.AddComponent<BodyColliderUc>();
+    // Outermost first, as the collider tool writes them.
+    for (int n = layerCount - 1; n >= 0; --n) {
+      BodyColliderUc::LayerStruct& layer = collider.layers.emplace_back();
+      layer.name = "Layer_" + std::to_string(n);
+      for (SkinnedMeshRenderer* r :
+           part.GetTransform().Find(layer.name)->Object().GetComponentsInChildren<SkinnedMeshRenderer>(true))
+        layer.skinnedMeshRenderers.push_back(MakeRef(r));
+    }
     collider.layerHealth = layerHealth;
     collider.beautifulDestroy = false;
     return collider;
+  }
+
+  /// A ragdoll enemy: a floating root body with a puppet and the puppet controller.
+  EnemyUc& MakeRagdoll(const Vec3& position) {
+    EnemyUc& enemy = MakeEnemy(position);
+    SceneObject& root = enemy.Object();
+    root.AddComponent<BoxCollider>(Vec3(0, 1, 0), Vec3(0.4f, 1.8f, 0.4f));
+    root.AddComponent<Rigidbody>().SetUseGravity(false);
+    enemy.puppet = MakeRef(&root.AddComponent<RagdollPuppet>());
+    root.AddComponent<PuppetControllerUc>();
+    return enemy;
+  }
+
+  /// Gives a part made by AddPart its queue-fire model the way the collider tool does: the
+  /// pieces of layers 1, 2, ... joined in that order as the breakable ones, and layer 0 as the
+  /// core. The pieces go on the "VisiblePart" layer that shots follow.
+  SmartBodyColliderUc& AddSmartPart(BodyColliderUc& part) {
+    SmartBodyColliderUc& smart = part.Object().AddComponent<SmartBodyColliderUc>();
+    smart.reactorAnimationType = part.animationType;
+    std::vector<Transform*> layers;
+    for (Transform* child : part.GetTransform().Children())
+      if (child->Object().Name().rfind("Layer_", 0) == 0) layers.push_back(child);
+    std::sort(layers.begin(), layers.end(),
+              [](Transform* a, Transform* b) { return a->Object().Name() < b->Object().Name(); });
+    for (Transform* layer : layers) {
+      const bool core = layer->Object().Name() == "Layer_0";
+      for (SkinnedMeshRenderer* r : layer->Object().GetComponentsInChildren<SkinnedMeshRenderer>(true)) {
+        r->Object().SetLayer(Layers::VisiblePart);
+        (core ? smart.mainRenders : smart.externalRenderers).push_back(MakeRef(r));
+      }
+    }
+    return smart;
   }
 
   /// Switches the enemy on and runs a frame so that everything has started.

@@ -3,7 +3,6 @@
 #include "engine/physics/BoxCollider.h"
 #include "game/enemies/CustomReactorUc.h"
 #include "game/enemies/PuppetControllerUc.h"
-#include "game/enemies/SmartBodyPart.h"
 #include "tests/game/enemies/EnemyTestBed.h"
 
 namespace shardshot {
@@ -12,31 +11,7 @@ namespace {
 using Damage = BodyColliderUc::DamageAnimationType;
 using Anim = BodyColliderUc::AnimationType;
 
-// Stands in for the queue-fire damage model: records the break and hands back its enemy.
-class FakeSmartPart : public Component, public SmartBodyPart {
-  SHARDSHOT_COMPONENT(FakeSmartPart)
- public:
-  EnemyUc* ExplosionReactor() override {
-    ++broken;
-    return GetComponentInParent<EnemyUc>();
-  }
-  void Destroy(int, BodyColliderUc::DamageAnimationType) override {}
-  int broken = 0;
-};
-
-class PuppetAndReactorTest : public EnemyTestBed {
- protected:
-  // A ragdoll enemy: a floating root body with a puppet and the puppet controller.
-  EnemyUc& MakeRagdoll(const Vec3& position) {
-    EnemyUc& enemy = MakeEnemy(position);
-    SceneObject& root = enemy.Object();
-    root.AddComponent<BoxCollider>(Vec3(0, 1, 0), Vec3(0.4f, 1.8f, 0.4f));
-    root.AddComponent<Rigidbody>().SetUseGravity(false);
-    enemy.puppet = MakeRef(&root.AddComponent<RagdollPuppet>());
-    root.AddComponent<PuppetControllerUc>();
-    return enemy;
-  }
-};
+class PuppetAndReactorTest : public EnemyTestBed {};
 
 TEST_F(PuppetAndReactorTest, StandUpStartsOneFallAfterTheLastHit) {
   struct Case {
@@ -120,7 +95,10 @@ class CustomReactorTest : public PuppetAndReactorTest {
     enemy->stayPut = true;
     part = &AddPart(enemy->GetTransform(), "Head", 2, 50, {0, 1.7f, 0});
     part->animationType = type;
-    if (queuePart) smart = &part->Object().AddComponent<FakeSmartPart>();
+    if (queuePart) {
+      smart = &AddSmartPart(*part);
+      chest = &AddSmartPart(AddPart(enemy->GetTransform(), "Chest", 2, 50, {0, 1.2f, 0}));
+    }
     SceneObject& core = engine->CreateObject("Core", &part->GetTransform());
     core.AddComponent<BoxCollider>(Vec3(0), Vec3(0.1f)).SetEnabled(false);
     reactor = &core.AddComponent<CustomReactorUc>();
@@ -131,7 +109,8 @@ class CustomReactorTest : public PuppetAndReactorTest {
   }
   EnemyUc* enemy = nullptr;
   BodyColliderUc* part = nullptr;
-  FakeSmartPart* smart = nullptr;
+  SmartBodyColliderUc* smart = nullptr;  // the head's queue-fire model
+  SmartBodyColliderUc* chest = nullptr;  // another queue-fire part, broken only by the death
   CustomReactorUc* reactor = nullptr;
 };
 
@@ -151,13 +130,13 @@ TEST_F(CustomReactorTest, DestroysThePartInEachMode) {
     bool partRemoved;  // the layered part lost everything
     bool enemyDead;
     int booms;
-    int smartBreaks;  // the reactor's break, and the death's break of every queue-fire part
+    bool chestBroken;  // the death breaks every queue-fire part, not only the reactor's
   };
   const std::vector<Case> cases = {
-      {"ordinary", false, false, false, 2, true, false, 1, 0},
-      {"integrated", false, true, false, 1, false, false, 0, 0},
-      {"queue fire", true, false, false, 1, false, false, 1, 1},
-      {"queue fire, full destroy", true, false, true, 1, false, true, 1, 2},
+      {"ordinary", false, false, false, 2, true, false, 1, false},
+      {"integrated", false, true, false, 1, false, false, 0, false},
+      {"queue fire", true, false, false, 1, false, false, 1, false},
+      {"queue fire, full destroy", true, false, true, 1, false, true, 1, true},
   };
   float x = 0;
   for (const Case& c : cases) {
@@ -179,7 +158,9 @@ TEST_F(CustomReactorTest, DestroysThePartInEachMode) {
     }
     EXPECT_EQ(enemy->GetDead(), c.enemyDead);
     if (c.queuePart) {
-      EXPECT_EQ(smart->broken, c.smartBreaks);
+      EXPECT_TRUE(smart->Parts().empty()) << "the reactor breaks its queue-fire part";
+      EXPECT_TRUE(smart->mainRenders.empty());
+      EXPECT_EQ(chest->Parts().empty(), c.chestBroken);
     }
     EXPECT_EQ(CountObjects("Boom") - boomsBefore, c.booms);
     Step();

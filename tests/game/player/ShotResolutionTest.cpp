@@ -6,6 +6,8 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/Camera.h"
 #include "game/enemies/BodyColliderUc.h"
+#include "game/enemies/SmartBodyColliderUc.h"
+#include "game/services/PlayStats.h"
 #include "game/startup/EcsStartup.h"
 #include "game/player/BulletUc.h"
 #include "game/player/GunSystem.h"
@@ -160,6 +162,47 @@ TEST_F(EnemyHit, AnEnemyPartTakesTheGunsDamageUpgrade) {
     StartLevel();
     AnalyticsManager::Instance()._threeShotsState = ThreeShotsState::No;
   }
+}
+
+TEST_F(EnemyHit, AQueueGunBreaksAPieceAndNeverCountsAsTheEnemysDamage) {
+  prefs.SetInt("RewardedGun", 1);  // the queue gun
+  StartLevel();
+  Startup().emitterUc->spawnGun.Invoke();
+  Step();
+  ShootTheStartButton(*engine, Guns());
+  ASSERT_TRUE(Guns().QueueShoot());
+  // With the three-shot rule on, a fourth hit counted by the enemy would kill it.
+  AnalyticsManager::Instance()._threeShotsState = ThreeShotsState::Yes;
+  auto bombs = std::make_shared<int>(0);
+  GEventPool::AddListener<BombEvents::SpawnBombEvent>([bombs](const BombEvents::SpawnBombEvent&) { ++*bombs; });
+
+  const Vec3 at(30, 0, 30);
+  EnemyUc& enemy = MakeEnemy(at);
+  SmartBodyColliderUc& smart = AddSmartPart(AddPart(enemy.GetTransform(), "Chest", 3, 200, Vec3(0, 1, 0), 4));
+  enemy.SetGunTypeMode(true);
+  Activate(enemy);
+  const size_t pieces = smart.Parts().size();
+  const PlayStats stats = PlayStats::Current();
+  ShotHit shot;
+  shot.hitObject = smart.Object().GetRef();
+  shot.hit.point = smart.GetTransform().Position();
+  shot.ray = Ray{at + Vec3(0, 1, -10), Vec3(0, 0, 1)};
+  shot.distance = 10;
+  for (int i = 0; i < 5; ++i) ShotResolution::Resolve(Guns(), shot);
+
+  EXPECT_EQ(smart.Parts().size(), pieces - 5) << "one piece a shot";
+  EXPECT_EQ(enemy.DamageCount(), 0);
+  EXPECT_FALSE(enemy.GetDead()) << "no three-shot rule";
+  EXPECT_EQ(*bombs, 0) << "no bomb drop";
+  EXPECT_EQ(PlayStats::Current().queueHits - stats.queueHits, 5);
+  EXPECT_EQ(PlayStats::Current().piecesReleased - stats.piecesReleased, 5);
+
+  // A part the queue-fire model never reached is a content fault, named.
+  SceneObject& bare = engine->CreateObject("Bare part");
+  bare.SetTag("Enemy");
+  shot.hitObject = bare.GetRef();
+  ShotResolution::Resolve(Guns(), shot);
+  EXPECT_TRUE(log.Contains("Shot at 'Bare part' with a queue gun: an enemy part without a SmartBodyColliderUc"));
 }
 
 }  // namespace
