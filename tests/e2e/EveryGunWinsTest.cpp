@@ -74,9 +74,7 @@ TEST_P(EveryGun, TheBotWinsWithTheGunLentForTheRun) {
 std::string GunName(const testing::TestParamInfo<GunCase>& info) { return info.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(SingleShot, EveryGun, testing::ValuesIn(kSingleShotGuns), GunName);
-// The queue guns' fire breaks pieces off a body; until the enemies take that damage they cannot
-// win, and these rows wait for it.
-INSTANTIATE_TEST_SUITE_P(DISABLED_Queue, EveryGun, testing::ValuesIn(kQueueGuns), GunName);
+INSTANTIATE_TEST_SUITE_P(Queue, EveryGun, testing::ValuesIn(kQueueGuns), GunName);
 
 TEST(EveryGunTable, CoversTheShippedGunsByName) {
   json guns = ShippedGuns();
