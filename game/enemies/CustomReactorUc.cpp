@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "engine/anim/SkinnedMeshRenderer.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -33,7 +34,10 @@ void CustomReactorUc::Start() {
   Object().SetTag("Reactor");
   part->reactor = Object().GetRef();
   _collider = MakeRef(GetComponent<Collider>());
-  if (_collider) _collider->SetEnabled(true);
+  // A weak point that is itself one of the part's pieces is reached through its mesh by the
+  // queue-fire shot; the box on it belongs to the piece's loose body and stays off until the
+  // piece comes loose, or the aim ray of a single-shot gun would stop on the inside of the part.
+  if (_collider && !GetComponent<SkinnedMeshRenderer>()) _collider->SetEnabled(true);
   _animationType = part->GetAnimationType();
 }
 

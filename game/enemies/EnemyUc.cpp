@@ -133,10 +133,18 @@ void EnemyUc::Initialize() {
   for (SmartBodyColliderUc* part : Object().GetComponentsInChildren<SmartBodyColliderUc>(true))
     _smartbodyColliders.push_back(MakeRef(part));
   _initialized = true;
+  // Templates carry both damage models switched on; exactly one may take hits, or a blast would
+  // break queue-fire pieces off an enemy that a single-shot gun is fighting. Until the gun says
+  // otherwise, the enemy takes its hits in layers.
+  ApplyGunTypeMode(_isQueueShootGun);
 }
 
 void EnemyUc::SetGunTypeMode(bool isQueueShootGun) {
   if (!_initialized) Initialize();
+  ApplyGunTypeMode(isQueueShootGun);
+}
+
+void EnemyUc::ApplyGunTypeMode(bool isQueueShootGun) {
   for (const Ref<SmartBodyColliderUc>& smart : _smartbodyColliders)
     if (smart) smart->SetEnabled(isQueueShootGun);
   for (const Ref<BodyColliderUc>& part : _bodyColliders)

@@ -138,6 +138,8 @@ class EnemyUc : public Component {
   float WalkSpeed() const;
 
  private:
+  /// Switches exactly one damage model on: the queue-fire parts or the layered ones.
+  void ApplyGunTypeMode(bool isQueueShootGun);
   void SpawnBomb();
   void KickPush(bool inState, bool& edge, float speed);
   bool NearPlayer() const;

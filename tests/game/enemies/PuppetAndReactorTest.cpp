@@ -103,8 +103,9 @@ class CustomReactorTest : public PuppetAndReactorTest {
     core.AddComponent<BoxCollider>(Vec3(0), Vec3(0.1f)).SetEnabled(false);
     reactor = &core.AddComponent<CustomReactorUc>();
     reactor->bodyCollider = part->Object().GetRef();
-    Activate(*enemy);
+    // Switched before its first frame, as spawning does.
     if (queuePart) enemy->SetGunTypeMode(true);
+    Activate(*enemy);
     log.Clear();
   }
   EnemyUc* enemy = nullptr;
@@ -153,7 +154,9 @@ TEST_F(CustomReactorTest, DestroysThePartInEachMode) {
     EXPECT_EQ(banner.PerfectShots(), 0);
     EXPECT_GE(log.Count("SOUND MANAGER: Play Kill"), 1);
     EXPECT_EQ(part->Removed(), c.partRemoved);
-    if (!c.partRemoved && !c.enemyDead) {
+    if (c.queuePart) {
+      EXPECT_FALSE(part->Enabled()) << "with a queue gun the layered part stays off";
+    } else if (!c.partRemoved) {
       EXPECT_EQ(part->Health(), 100) << "the part keeps its health";
     }
     EXPECT_EQ(enemy->GetDead(), c.enemyDead);

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "engine/core/Engine.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/MeshRenderer.h"
@@ -304,6 +305,32 @@ TEST_F(SmartBodyColliderTest, AShotThroughAWeakPointsMeshSetsItOff) {
   Step();
   EXPECT_FALSE(reactor.IsAlive());
   EXPECT_FALSE(enemy.GetDead()) << "without fullDestroy the enemy lives on";
+}
+
+// Shipped enemies carry both damage models and weak points on their core pieces; a single-shot
+// gun must meet only the layered model: no queue-fire part takes a blast and no weak point on a
+// piece switches that piece's box on in the aim ray's way.
+TEST_F(SmartBodyColliderTest, AnEnemyNeverSwitchedToQueueFireTakesItsHitsInLayersOnly) {
+  Vec3 at{30, 0, 40};
+  EnemyUc& enemy = MakeEnemy(at);
+  SmartBodyColliderUc& smart = PartInARow(enemy, 3);
+  BodyColliderUc& layered = *smart.GetComponent<BodyColliderUc>();
+  Transform* coreLayer = smart.GetTransform().Find("Layer_0");
+  ASSERT_NE(coreLayer, nullptr);
+  ASSERT_FALSE(coreLayer->Children().empty());
+  SceneObject& core = coreLayer->Children().front()->Object();
+  BoxCollider& coreBox = core.AddComponent<BoxCollider>();
+  coreBox.SetEnabled(false);
+  core.AddComponent<CustomReactorUc>().bodyCollider = smart.Object().GetRef();
+  Activate(enemy);  // no SetGunTypeMode: the level's gun has not said
+  ASSERT_TRUE(core.GetComponent<CustomReactorUc>()->Armed());
+  EXPECT_FALSE(smart.Enabled());
+  EXPECT_TRUE(layered.Enabled());
+  EXPECT_FALSE(coreBox.Enabled()) << "the core piece's box stays off";
+  std::vector<Ref<SkinnedMeshRenderer>> pieces = smart.externalRenderers;
+  AreaDestroyerUc::Blast(*engine, at + Vec3(0, 1, 0), 3, 30, Damage::Barrel);
+  for (const auto& piece : pieces) EXPECT_FALSE(Released(piece)) << "no queue-fire piece breaks";
+  EXPECT_LT(layered.Health(), layered.StartHealth()) << "the layered part took the blast";
 }
 
 TEST_F(SmartBodyColliderTest, TheDeathWithAQueueGunBreaksEveryQueueFirePart) {
