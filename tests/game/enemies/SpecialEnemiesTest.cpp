@@ -94,7 +94,9 @@ TEST_F(SpecialEnemies, TheDaemonThrowsAfterHalfAReloadThenEveryReloadUnlessDodge
     ASSERT_EQ(throws.size(), c.throws.size()) << "first at " << (throws.empty() ? -1 : throws[0]) << ", last at "
                                               << (throws.empty() ? -1 : throws.back());
     for (size_t i = 0; i < throws.size(); ++i) EXPECT_NEAR(throws[i], c.throws[i], 0.05f) << "throw " << i;
-    if (c.vanishAt > 0) EXPECT_NEAR(vanished, c.vanishAt, 0.05f) << "a moving player dodges the ball in flight";
+    if (c.vanishAt > 0) {
+      EXPECT_NEAR(vanished, c.vanishAt, 0.05f) << "a moving player dodges the ball in flight";
+    }
     if (c.moveAt > 0) Player().GetTransform().Translate(Vec3(-0.5f, 0, 0));
     engine->Destroy(daemon.Object());
     Step();
