@@ -1,7 +1,7 @@
 #pragma once
 // What happened in this run, counted where it happens: shots, hits, the banners, the screens that
-// end a level, the advertisements and the special enemies. Nothing in the game reads these; the
-// run report does.
+// end a level, the advertisements, and the daemons', shields' and hostages' doings. Nothing in
+// the game reads these; the run report does.
 #include <string>
 #include <vector>
 

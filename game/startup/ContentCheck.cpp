@@ -10,7 +10,7 @@
 #include "engine/render/RenderSettings.h"
 #include "game/enemies/BodyColliderUc.h"
 #include "game/enemies/SmartBodyColliderUc.h"
-#include "game/enemies/SpecialContent.h"
+#include "game/enemies/DaemonShieldRules.h"
 #include "game/level/AchievementData.h"
 #include "game/level/EndGameData.h"
 #include "game/level/EnemyListData.h"
@@ -103,7 +103,7 @@ bool CheckContentFile(Resources& res, const std::string& name, ContentErrors& ru
       auto loaded = res.LoadTemplate(name);
       if (loaded && std::string_view(folder) == "enemies")
         CheckBodyParts(loaded->Root(), "", name.substr(std::string_view(folder).size() + 1), res.FileName(name), rules);
-      if (loaded) CheckSpecialEnemies(*loaded, res.FileName(name), res, rules);
+      if (loaded) CheckDaemonsAndShields(*loaded, res.FileName(name), res, rules);
       return true;
     }
   for (const auto& [record, check] : kRecords)

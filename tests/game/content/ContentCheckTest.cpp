@@ -150,7 +150,7 @@ TEST_F(BrokenContent, EachFaultIsNamedWithItsFileAndPlace) {
        "effects/Boom.json: components[0].burst.speedMin: must be from 0 to 1000, not 1e+30"},
       {"a clip that moves nothing", "anim/clips/ui/Show", [](json& j) { j["channels"] = json::array(); },
        "anim/clips/ui/Show.json: channels: the clip has no channel"},
-      // The special enemies' pieces.
+      // The daemon's, the fire ball's and the shield's pieces.
       {"a daemon without its fire ball", "enemies/Daemon", [](json& j) { j["components"][1].erase("ballTemplate"); },
        "enemies/Daemon.json: components[1].ballTemplate: no fire-ball template named"},
       {"a daemon with nowhere to throw from", "enemies/Daemon",

@@ -1,4 +1,4 @@
-#include "game/enemies/SpecialContent.h"
+#include "game/enemies/DaemonShieldRules.h"
 
 #include <functional>
 
@@ -72,7 +72,7 @@ void CheckShield(const TemplateNode& node, const ComponentSpec& spec, const std:
 
 }  // namespace
 
-void CheckSpecialEnemies(const Template& t, const std::string& file, Resources& res, ContentErrors& errors) {
+void CheckDaemonsAndShields(const Template& t, const std::string& file, Resources& res, ContentErrors& errors) {
   std::function<void(const TemplateNode&)> walk = [&](const TemplateNode& node) {
     // A builder's root carries the components authored in the file beside the builder.
     const std::string& source = node.source.empty() || node.source.rfind("builder ", 0) == 0 ? file : node.source;

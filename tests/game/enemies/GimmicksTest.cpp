@@ -1,7 +1,8 @@
-// The special enemies on their own: the daemon's throwing clock (half a reload first, a moving
-// player dodges, a frozen daemon waits), its balls losing the level through the daemon's lose
-// and dying on continue; the shield's tiles by depth and its fall; the hostage's cheer; the
-// wandering target's border points; the ballistic mover's arc; and a shot at a shield.
+// The daemon, the shield, the hostage, the wandering target and the mover on their own: the
+// daemon's throwing clock (half a reload first, a moving player dodges, a frozen daemon waits),
+// its balls losing the level through the daemon's lose and dying on continue; the shield's tiles
+// by depth and its fall; the hostage's cheer; the wandering target's border points; the
+// ballistic mover's arc; and a shot at a shield.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -29,7 +30,7 @@
 namespace shardshot {
 namespace {
 
-class SpecialEnemies : public EnemyTestBed {
+class Gimmicks : public EnemyTestBed {
  protected:
   SceneObject& Player() const { return *engine->FindWithTag("Player"); }
 
@@ -52,7 +53,7 @@ class SpecialEnemies : public EnemyTestBed {
 };
 
 // What happens to a daemon with reload time 4 over eleven seconds, and when its balls appear.
-TEST_F(SpecialEnemies, TheDaemonThrowsAfterHalfAReloadThenEveryReloadUnlessDodgedOrFrozen) {
+TEST_F(Gimmicks, TheDaemonThrowsAfterHalfAReloadThenEveryReloadUnlessDodgedOrFrozen) {
   struct Case {
     const char* name;
     float moveAt = -1;      // the player steps aside once, at this second
@@ -103,7 +104,7 @@ TEST_F(SpecialEnemies, TheDaemonThrowsAfterHalfAReloadThenEveryReloadUnlessDodge
   }
 }
 
-TEST_F(SpecialEnemies, ABallAtThePlayerLosesThroughTheDaemonAndDiesWhenPlayResumes) {
+TEST_F(Gimmicks, ABallAtThePlayerLosesThroughTheDaemonAndDiesWhenPlayResumes) {
   DaemonUc& daemon = MakeDaemon(0.5f, 1.0f);  // the ball appears within reach of the player
   int loses = 0;
   EnemyOf(daemon).onLose.AddListener([&] { ++loses; });
@@ -127,7 +128,7 @@ TEST_F(SpecialEnemies, ABallAtThePlayerLosesThroughTheDaemonAndDiesWhenPlayResum
   EXPECT_FALSE(ball.IsAlive());
 }
 
-TEST_F(SpecialEnemies, ABallHoldsStillWhileItsEnemyIsFrozenAndKeepsSpinning) {
+TEST_F(Gimmicks, ABallHoldsStillWhileItsEnemyIsFrozenAndKeepsSpinning) {
   DaemonUc& daemon = MakeDaemon(0.2f, 6);
   Activate(EnemyOf(daemon));
   ASSERT_TRUE(StepUntil([&] { return daemon.Ball() != nullptr; }, 60));
@@ -149,7 +150,7 @@ TEST_F(SpecialEnemies, ABallHoldsStillWhileItsEnemyIsFrozenAndKeepsSpinning) {
   EXPECT_NE(flight.GetTransform().LocalRotation(), turn);
 }
 
-TEST_F(SpecialEnemies, ADeadDaemonStopsThrowingAndTakesItsBallAlong) {
+TEST_F(Gimmicks, ADeadDaemonStopsThrowingAndTakesItsBallAlong) {
   DaemonUc& daemon = MakeDaemon(1);
   Ref<DaemonUc> kept = MakeRef(&daemon);
   EnemyUc& enemy = EnemyOf(daemon);
@@ -165,7 +166,7 @@ TEST_F(SpecialEnemies, ADeadDaemonStopsThrowingAndTakesItsBallAlong) {
   EXPECT_EQ(CountObjects("TestFireBall"), 0) << "no more throws";
 }
 
-TEST_F(SpecialEnemies, ADaemonWithoutItsPiecesSaysSoOnceAndThrowsNothing) {
+TEST_F(Gimmicks, ADaemonWithoutItsPiecesSaysSoOnceAndThrowsNothing) {
   const struct {
     const char* name;
     const char* ball;
@@ -333,7 +334,7 @@ TEST_F(Shields, AShotCracksAShieldOnlyOncePlayHasStarted) {
   }
 }
 
-TEST_F(SpecialEnemies, AHostageCheersWhenItsLastNeededKillComesAndNeverAgain) {
+TEST_F(Gimmicks, AHostageCheersWhenItsLastNeededKillComesAndNeverAgain) {
   SceneObject& hostage = engine->CreateObject("Hostage");
   hostage.SetActive(false);
   engine->CreateObject("Figure", &hostage.GetTransform()).AddComponent<AnimController>().controller = "Hostage";
@@ -365,7 +366,7 @@ TEST_F(SpecialEnemies, AHostageCheersWhenItsLastNeededKillComesAndNeverAgain) {
   EXPECT_EQ(PlayStats::Current().hostageCheers - before, 1);
 }
 
-TEST_F(SpecialEnemies, AWanderingTargetHeadsOnlyForPointsOnItsRectanglesBorder) {
+TEST_F(Gimmicks, AWanderingTargetHeadsOnlyForPointsOnItsRectanglesBorder) {
   SceneObject& object = engine->CreateObject("Target");
   object.SetActive(false);
   object.GetTransform().SetPosition({3, 1, 30});
@@ -402,7 +403,7 @@ TEST_F(SpecialEnemies, AWanderingTargetHeadsOnlyForPointsOnItsRectanglesBorder) 
   EXPECT_LT(glm::distance(object.GetTransform().Position(), goal), TargetUc::ArriveDistance);
 }
 
-TEST_F(SpecialEnemies, TheStartButtonsTargetRingStopsWhenTheButtonBreaks) {
+TEST_F(Gimmicks, TheStartButtonsTargetRingStopsWhenTheButtonBreaks) {
   StartButtonUc* button = engine->FindObjectOfType<StartButtonUc>();
   ASSERT_NE(button, nullptr);
   TargetUc* ring = button->GetTargetUc();
@@ -418,7 +419,7 @@ TEST_F(SpecialEnemies, TheStartButtonsTargetRingStopsWhenTheButtonBreaks) {
   EXPECT_FALSE(kept.IsAlive());
 }
 
-TEST_F(SpecialEnemies, TheMoverRisesForOnePointSixSecondsThenSinksToTheGround) {
+TEST_F(Gimmicks, TheMoverRisesForOnePointSixSecondsThenSinksToTheGround) {
   SceneObject& object = engine->CreateObject("Mover");
   object.SetActive(false);
   object.GetTransform().SetPosition({0, 5, 30});
