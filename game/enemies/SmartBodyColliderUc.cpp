@@ -21,11 +21,7 @@ namespace shardshot {
 
 namespace {
 // What the shot follows: the drawn pieces and the parts' own meshes.
-unsigned ShotLayers() {
-  static const unsigned mask = Layers::Mask(Layers::FromName("VisiblePart").value_or(Layers::VisiblePart)) |
-                               Layers::Mask(Layers::FromName("Enemy").value_or(Layers::Enemy));
-  return mask;
-}
+constexpr unsigned ShotLayers = Layers::Mask(Layers::VisiblePart) | Layers::Mask(Layers::Enemy);
 }  // namespace
 
 SmartBodyColliderUc::PartBody::PartBody(SkinnedMeshRenderer& skinnedMesh, PartColliderUc& logic,
@@ -103,7 +99,7 @@ void SmartBodyColliderUc::AchievementShoot() {
 }
 
 void SmartBodyColliderUc::RepeatShoot(const Ray& ray) {
-  auto hit = MeshRaycast::Cast(Object().GetEngine(), ray.origin, ray.direction, ShotReach, ShotLayers());
+  auto hit = MeshRaycast::Cast(Object().GetEngine(), ray.origin, ray.direction, ShotReach, ShotLayers);
   if (!hit || !hit->component || !hit->component->HasObject()) return;
   SceneObject& target = hit->component->Object();
   _following = true;

@@ -10,7 +10,6 @@
 // the outer shells (layers 1 to 5), `mainRenders` the core (layer 0).
 #include <vector>
 
-#include "engine/anim/AnimController.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/render/Camera.h"
@@ -38,14 +37,15 @@ class SmartBodyColliderUc : public Component, public BlastTarget {
     Ref<MeshCollider> PieceCollider;  // a convex collider on the piece, disabled
   };
 
-  // Trigger and state ids on the enemy's animation controller.
-  static inline const int BodyKickKey = AnimController::StringToHash("BodyKick");
-  static inline const int LeftKickKey = AnimController::StringToHash("LeftKick");
-  static inline const int RightKickKey = AnimController::StringToHash("RightKick");
-  static inline const int LegsKickKey = AnimController::StringToHash("LegsKick");
-  static inline const int CrawlKey = AnimController::StringToHash("Crawl");
-  static inline const int ShieldKey = AnimController::StringToHash("Shield");
-  static inline const int HeadKickKey = AnimController::StringToHash("HeadKick");
+  // Trigger and state ids on the enemy's animation controller: the layered part's, one set for
+  // both damage models.
+  static constexpr const int& BodyKickKey = BodyColliderUc::BodyKickKey;
+  static constexpr const int& LeftKickKey = BodyColliderUc::LeftKickKey;
+  static constexpr const int& RightKickKey = BodyColliderUc::RightKickKey;
+  static constexpr const int& LegsKickKey = BodyColliderUc::LegsKickKey;
+  static constexpr const int& CrawlKey = BodyColliderUc::CrawlKey;
+  static constexpr const int& ShieldKey = BodyColliderUc::ShieldKey;
+  static constexpr const int& HeadKickKey = BodyColliderUc::HeadKickKey;
 
   /// How far a shot is followed through the rendered meshes.
   static constexpr float ShotReach = 20;

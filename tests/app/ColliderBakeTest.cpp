@@ -9,10 +9,8 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 
 #include "app/ColliderBake.h"
@@ -21,6 +19,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
+#include "tests/support/FileBytes.h"
 
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
@@ -28,12 +27,8 @@ using Json = nlohmann::ordered_json;
 namespace shardshot {
 namespace {
 
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test::ReadBytes;
+using test::WriteBytes;
 
 // The template as it was before any bake: no layers and no smart parts.
 std::string Unbaked(const std::string& baked) {
@@ -71,7 +66,7 @@ class ColliderBakeTest : public ::testing::Test {
     return ReadBytes(fs::path(SHARDSHOT_SOURCE_DIR) / "content" / "enemies" / (name + ".json"));
   }
   void Write(const std::string& name, const std::string& text) const {
-    std::ofstream(Enemy(name), std::ios::binary | std::ios::trunc) << text;
+    WriteBytes(Enemy(name), text);
   }
 
   /// Runs `shardshot --content <copy> --bake-colliders <names>`; the exit status.

@@ -14,29 +14,20 @@
 #include <map>
 #include <set>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 
 #include "app/GunIcons.h"
 #include "engine/core/Log.h"
 #include "engine/render/Screenshot.h"
+#include "tests/support/FileBytes.h"
 
 namespace fs = std::filesystem;
 
 namespace shardshot {
 namespace {
 
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteText(const fs::path& path, const std::string& text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
+using test::ReadBytes;
+using test::WriteBytes;
 
 class GunIconsTest : public ::testing::Test {
  protected:
@@ -134,13 +125,13 @@ TEST_F(GunIconsTest, AGunThatDoesNotLoadIsNamedAndNoIconIsReplaced) {
     SCOPED_TRACE(c.what);
     const fs::path content = _dir / "content";
     fs::remove_all(content);
-    WriteText(content / "data" / "Shoot.json", R"({ "guns": [
+    WriteBytes(content / "data" / "Shoot.json", R"({ "guns": [
         { "gunName": "Good", "gunTemplate": "guns/Good", "gunSprite": "ui/guns/Good.png" },
         { "gunName": "Rusty", "gunTemplate": "guns/Broken", "gunSprite": "ui/guns/Broken.png" } ] })");
-    WriteText(content / "guns" / "Good.json", good);
-    if (c.model) WriteText(content / "guns" / "Broken.json", c.model);
-    WriteText(content / "ui" / "guns" / "Good.png", "the good icon of an earlier run");
-    WriteText(content / "ui" / "guns" / "Broken.png", "the broken gun's icon of an earlier run");
+    WriteBytes(content / "guns" / "Good.json", good);
+    if (c.model) WriteBytes(content / "guns" / "Broken.json", c.model);
+    WriteBytes(content / "ui" / "guns" / "Good.png", "the good icon of an earlier run");
+    WriteBytes(content / "ui" / "guns" / "Broken.png", "the broken gun's icon of an earlier run");
     const auto before = Files(content / "ui");
 
     EXPECT_EQ(Run(content, content), 1) << _output;
