@@ -36,7 +36,9 @@
 #include "game/screens/RewardedEnemyScreenUc.h"
 #include "game/screens/WinScreenUc.h"
 #include "game/services/AdsManager.h"
+#include "game/services/AppRaterManager.h"
 #include "game/services/LocalAdNetwork.h"
+#include "game/services/LocalReviewService.h"
 
 namespace shardshot {
 
@@ -78,6 +80,7 @@ void AutoplaySettings::Describe(Fields& f) {
   f("continuesPerLevel", continuesPerLevel, Between(-1, 1000));
   f("upgradesPerLevel", upgradesPerLevel, Between(0, 1000));
   f("reticle", reticle, NotEmpty());
+  f("reviewStars", reviewStars, Between(0, AppRater::LocalReviewManager::kStars));
   f("gun", gun, Between(-1, 1000));
 }
 
@@ -156,7 +159,7 @@ void AutoplayBot::Poll(Input& input) {
 
 void AutoplayBot::Decide() {
   // Advertisements cover everything, screens cover the level, and the level starts before play.
-  if (AnswerAdvertisement() || AnswerScreens() || StartLevel())
+  if (AnswerReview() || AnswerAdvertisement() || AnswerScreens() || StartLevel())
     _idleSince = -1;  // busy with something other than enemies
   else
     Shoot();
@@ -179,6 +182,23 @@ bool AutoplayBot::AnswerAdvertisement() {
                              : _advertisementFrames >= _settings.closeAdFrames;
   if (!done) return true;
   if (TapButton(overlay->GetComponentInChildren<Button>())) ++_counts.adsClosed;
+  return true;
+}
+
+// The review dialogue draws above everything, advertisements included. The bot taps its stars
+// and "Submit", or "Not now" when it gives none.
+bool AutoplayBot::AnswerReview() {
+  if (!AppRater::AppRaterManager::Exists()) return false;
+  auto* local = dynamic_cast<AppRater::LocalReviewManager*>(AppRater::AppRaterManager::Instance().Service());
+  SceneObject* overlay = local ? local->Overlay() : nullptr;
+  if (!overlay) return false;
+  auto button = [overlay](const std::string& name) -> Button* {
+    Transform* t = overlay->GetTransform().Find("Card/" + name);
+    return t ? t->Object().GetComponent<Button>() : nullptr;
+  };
+  if (_settings.reviewStars <= 0) TapButton(button("NotNow"));
+  else if (local->Rating() != _settings.reviewStars) TapButton(button("Star" + std::to_string(_settings.reviewStars)));
+  else if (TapButton(button("Submit"))) ++_counts.reviewsAnswered;
   return true;
 }
 

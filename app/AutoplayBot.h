@@ -50,6 +50,7 @@ struct AutoplaySettings {
   int upgradesPerLevel = 2;  // money upgrades bought in each pre-game shop
   std::string reticle = "Reticle";  // the HUD element the shots go through
   int gun = -1;              // the gun lent for every level (a gun index); -1: the player's own choice
+  int reviewStars = 5;       // stars given in the review dialogue, then "Submit"; 0 answers "Not now"
 
   void Describe(Fields& f);
 };
@@ -71,6 +72,7 @@ class AutoplayBot : public PointerSource {
     int replays = 0;      // levels replayed from a lose or hostage screen
     int collects = 0;     // win screens answered
     int adsClosed = 0;    // advertisements closed with their button
+    int reviewsAnswered = 0;  // review dialogues rated and submitted
   };
 
   AutoplayBot(Engine& engine, AutoplaySettings settings);
@@ -82,6 +84,7 @@ class AutoplayBot : public PointerSource {
  private:
   void Decide();
   bool AnswerAdvertisement();
+  bool AnswerReview();
   bool AnswerScreens();
   bool StartLevel();
   bool Shoot();

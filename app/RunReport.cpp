@@ -88,6 +88,10 @@ nlohmann::json RunReport::ToJson(const PrefsStore& prefs, const AutoplayBot* bot
         {"hostageCheers", stats.hostageCheers}}},
       {"frames", frames},
   };
+  // The review dialogue and the settings panel (which the bot leaves alone).
+  report["reviewPrompts"] = stats.reviewPrompts;
+  report["reviewsSubmitted"] = stats.reviewsSubmitted;
+  report["settingsOpened"] = stats.settingsOpened;
   nlohmann::json levels = nlohmann::json::array();
   for (const std::string& gun : stats.levelGuns) levels.push_back({{"gun", gun}});
   report["levels"] = levels;

@@ -119,6 +119,7 @@ void Haptics::RefreshDevices() {
 }
 
 void Haptics::Pulse(HapticStrength strength) {
+  if (!_enabled) return;  // the player turned vibration off: nothing rumbles, nothing is felt
   ++_counts[static_cast<size_t>(strength)];
   Log::Debug("Haptic pulse: {}", HapticStrengthName(strength));
   if (!_devices) return;

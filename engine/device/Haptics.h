@@ -1,7 +1,7 @@
 #pragma once
 // Impact pulses for the player's hands. Each pulse rumbles every connected game controller
-// (SDL controller rumble) and every other SDL haptic device, and is always logged and counted,
-// so headless runs and tests see exactly what a phone would have felt.
+// (SDL controller rumble) and every other SDL haptic device, and is logged and counted,
+// so headless runs and tests see exactly what a phone would have felt. The player can switch pulses off.
 #include <array>
 #include <memory>
 
@@ -27,8 +27,12 @@ class Haptics {
   /// The haptics of `engine`'s DeviceModule; without one, a shared set that only logs and counts.
   static Haptics& Of(Engine& engine);
 
-  /// One impact pulse: rumbles the devices, logs a line naming the strength and counts it.
+  /// One impact pulse: rumbles the devices, logs a line naming the strength and counts it; does
+  /// nothing while pulses are switched off.
   void Pulse(HapticStrength strength);
+  /// Switches pulses on or off (the player's vibration setting); on at start.
+  void SetEnabled(bool enabled) { _enabled = enabled; }
+  bool IsEnabled() const { return _enabled; }
   /// Pulses of that strength since start or the last ResetCounts.
   int Count(HapticStrength strength) const { return _counts[static_cast<size_t>(strength)]; }
   /// Pulses of every strength.
@@ -46,6 +50,7 @@ class Haptics {
 
   std::unique_ptr<Devices> _devices;
   std::array<int, 3> _counts{};
+  bool _enabled = true;
 };
 
 }  // namespace shardshot

@@ -66,4 +66,12 @@ inline constexpr std::string_view CameraAngle = "camera_angle";
 /// The small pieces switch (absent plays as no).
 inline constexpr std::string_view SmallPieces = "small_pieces";
 
+// Player settings, kept apart from progress: the settings panel's switches.
+/// int: 1 while game sounds play, 0 when the player turned them off; absent reads as on.
+inline constexpr std::string_view SettingsSound = "Settings.Sound";
+/// int: 1 while the phone pulses on impacts, 0 when the player turned it off; absent reads as on.
+inline constexpr std::string_view SettingsVibration = "Settings.Vibration";
+/// int: 1 once the game asked for a store review by itself (it asks once per install), absent before.
+inline constexpr std::string_view ReviewAsked = "Review.Asked";
+
 }  // namespace shardshot::StoredKeys

@@ -25,6 +25,9 @@ struct PlayStats {
   int shieldTilesReleased = 0;  // shield tiles knocked loose
   int shieldsFallen = 0;     // shields that fell away from their enemy
   int hostageCheers = 0;     // hostages that cheered their rescue
+  int reviewPrompts = 0;     // review dialogues shown
+  int reviewsSubmitted = 0;  // of those, answered with a rating and "Submit"
+  int settingsOpened = 0;    // settings panels opened, from the gear or the pause button
   std::vector<std::string> levelGuns;  // the gun in hand at each win screen, in order
 
   /// The counters of this process.

@@ -7,6 +7,7 @@
 #include "engine/core/Fields.h"
 #include "engine/core/Log.h"
 #include "game/economy/GunManager.h"
+#include "game/services/SettingsSwitches.h"
 
 namespace shardshot {
 
@@ -66,7 +67,7 @@ void SoundManager::CheckClipNames() const {
 
 void SoundManager::PlayOneShot(const std::string& clipName) {
   AddSources();
-  if (!_audio) return;
+  if (!_audio || !SettingsSwitches::IsSoundOn()) return;
   // An unknown name was reported when the sources were added.
   if (auto clip = _audio->Sounds().Find(clipName)) _audioSource->PlayOneShot(std::move(clip));
 }
@@ -115,7 +116,7 @@ Routine SoundManager::PlayKeySound() {
 void SoundManager::PlaySteps() {
   if (debug) Log::Info("SOUND MANAGER: Play Steps");
   AddSources();
-  _stepsAudioSource->Play();
+  if (SettingsSwitches::IsSoundOn()) _stepsAudioSource->Play();
 }
 
 void SoundManager::StopSteps() {
@@ -127,6 +128,12 @@ void SoundManager::StopSteps() {
 void SoundManager::PlayWin() {
   if (debug) Log::Info("SOUND MANAGER: Play Win");
   PlayOneShot(win);
+}
+
+void SoundManager::Silence() {
+  AddSources();
+  _audioSource->Stop();
+  _stepsAudioSource->Stop();
 }
 
 void SoundManager::PlayCannonShot() { PlayOneShot(cannonShoot); }

@@ -2,7 +2,8 @@
 // The level's sound effects. Every operation plays one authored clip; the only choice made here
 // is the shot sound, which depends on the equipped gun. One-shot effects overlap on one source;
 // footsteps have a source of their own so they can be stopped when the rig halts. Clip fields
-// name clips of the audio module's sound bank; the defaults are the game's own effects.
+// name clips of the audio module's sound bank; the defaults are the game's own effects. While the
+// player's sound switch is off nothing plays.
 #include <string>
 
 #include "engine/core/Ref.h"
@@ -62,6 +63,8 @@ class SoundManager : public SingletonDestroy<SoundManager> {
   void PlayCannonShot();
   /// Sets the equipped gun, which picks the shot sound.
   void ChangeGunIndex(int index);
+  /// Stops every sound playing now (the player turned sound off).
+  void Silence();
 
  private:
   void AddSources();

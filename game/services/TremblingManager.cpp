@@ -6,8 +6,11 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "game/services/SettingsSwitches.h"
 
 namespace shardshot {
+
+void TremblingManager::Awake() { SettingsSwitches::ApplyStored(Object().GetEngine()); }
 
 void TremblingManager::Start() { FindCamera(); }
 

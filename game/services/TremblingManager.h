@@ -1,7 +1,8 @@
 #pragma once
 // Camera trembles on impacts: one of three authored tremble animations on the controller of the
 // player camera's parent. The camera is looked up before the first frame and again on every
-// call until found, so a camera added to the scene later is picked up then.
+// call until found, so a camera added to the scene later is picked up then. Each level scene's
+// manager also applies the player's vibration switch to the phone's haptic pulses.
 #include <array>
 #include <string_view>
 
@@ -22,6 +23,8 @@ class TremblingManager : public SingletonDestroy<TremblingManager> {
   static inline const int TremblingMediumKey = AnimController::StringToHash("TremblingMedium");
   static inline const int TremblingHardKey = AnimController::StringToHash("TremblingHard");
 
+  /// Brings the phone's pulses in line with the player's vibration switch.
+  void Awake() override;
   /// Looks up the camera's controller.
   void Start() override;
 

@@ -42,7 +42,9 @@
 #include "game/screens/PerfectHit.h"
 #include "game/screens/RewardedEnemyScreenUc.h"
 #include "game/screens/WinScreenUc.h"
+#include "game/screens/SettingsPanelUc.h"
 #include "game/services/AdsManager.h"
+#include "game/services/AppRaterManager.h"
 #include "game/services/AnalyticsManager.h"
 #include "game/services/CameraShake.h"
 #include "game/services/SoundManager.h"
@@ -97,6 +99,9 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.Add<AreaDestroyerUc>();
   registry.Add<GroundUc>();
   registry.Add<BeautifulDestroyer>();
+  // The settings panel and the review prompt.
+  registry.Add<SettingsPanelUc>();
+  registry.Add<AppRater::AppRaterManager>();
 }
 
 }  // namespace shardshot

@@ -33,6 +33,9 @@ TEST(StoredKeys, EveryKeyKeepsItsSavedSpelling) {
       {StoredKeys::Achievements, "achievements"},
       {StoredKeys::CameraAngle, "camera_angle"},
       {StoredKeys::SmallPieces, "small_pieces"},
+      {StoredKeys::SettingsSound, "Settings.Sound"},
+      {StoredKeys::SettingsVibration, "Settings.Vibration"},
+      {StoredKeys::ReviewAsked, "Review.Asked"},
   };
   std::set<std::string_view> seen;
   for (const auto& c : cases) {
