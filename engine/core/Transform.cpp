@@ -127,6 +127,13 @@ void Transform::DetachChildren() {
   while (!_children.empty()) _children.back()->SetParent(nullptr, true);
 }
 
+void Transform::SetAsLastSibling() {
+  if (!_parent) return;
+  auto& sib = _parent->_children;
+  auto it = std::find(sib.begin(), sib.end(), this);
+  std::rotate(it, it + 1, sib.end());
+}
+
 int Transform::SiblingIndex() const {
   if (!_parent) return 0;
   const auto& sib = _parent->_children;

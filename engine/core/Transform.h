@@ -67,6 +67,8 @@ class Transform {
   int ChildCount() const { return static_cast<int>(_children.size()); }
   Transform* Child(int index) const { return _children.at(index); }
   int SiblingIndex() const;
+  /// Moves this transform to the end of its parent's children (drawn last, on top, in UI).
+  void SetAsLastSibling();
   /// Finds a descendant by a relative path of names ("Body/Head"); "" or "." is this transform.
   Transform* Find(std::string_view path) const;
   bool IsChildOf(const Transform& ancestor) const;

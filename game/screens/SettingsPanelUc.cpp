@@ -96,6 +96,8 @@ bool SettingsPanelUc::IsOpen() const { return Shown(panel); }
 void SettingsPanelUc::Open(bool pauseGame) {
   SceneObject* p = panel.Get();
   if (!p || IsOpen()) return;
+  // Parts placed on the HUD after it (the reticle) would otherwise draw over the panel.
+  GetTransform().SetAsLastSibling();
   p->SetActive(true);
   ++PlayStats::Current().settingsOpened;
   Refresh();

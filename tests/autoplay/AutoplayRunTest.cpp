@@ -54,6 +54,9 @@ TEST(AutoplayRun, WinsFiveLevelsInARowWithAReportThatAgreesWithTheStoreAndRepeat
   EXPECT_GT(report["headshots"].get<int>(), 0) << "heads in plain sight are preferred";
   EXPECT_GT(report["ads"]["rewarded"].get<int>(), 0) << "the win screens' offers were watched";
   EXPECT_EQ(report["bot"]["starts"], 5);
+  EXPECT_EQ(report["reviewPrompts"], 1) << "the game asked for a review once, after the third win";
+  EXPECT_EQ(report["reviewsSubmitted"], 1) << "the bot rated it";
+  EXPECT_EQ(report["settingsOpened"], 0) << "no tap or drag of the bot reached the gear or the pause button";
   EXPECT_GT(report["specials"]["shieldTilesReleased"].get<int>(), 0) << "the Gnaars' bucklers were shot through";
   EXPECT_GT(report["specials"]["shieldsFallen"].get<int>(), 0);
   EXPECT_EQ(report["specials"]["hostageCheers"], 1) << "the first level's hostage cheered";

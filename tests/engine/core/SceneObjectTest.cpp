@@ -2,6 +2,8 @@
 // by name, references that notice destruction.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "TestProbe.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -72,6 +74,27 @@ TEST(SceneObject, ReparentingKeepsOrResetsTheWorldPose) {
   EXPECT_FALSE(a.GetTransform().SetParent(&b.GetTransform()));  // no cycles
   EXPECT_EQ(a.GetTransform().Find("B"), &b.GetTransform());
   EXPECT_EQ(b.GetTransform().PathFromRoot(), "A/B");
+}
+
+TEST(SceneObject, MovingAChildToTheEndKeepsTheOthersInOrderAndItsPose) {
+  Engine engine;
+  auto& parent = engine.CreateObject("P");
+  for (const char* name : {"A", "B", "C", "D"}) engine.CreateObject(name, &parent.GetTransform());
+  Transform& b = *parent.GetTransform().Find("B");
+  b.SetLocalPosition({1, 2, 3});
+  auto names = [&] {
+    std::string out;
+    for (Transform* c : parent.GetTransform().Children()) out += c->Object().Name();
+    return out;
+  };
+  b.SetAsLastSibling();
+  EXPECT_EQ(names(), "ACDB");
+  EXPECT_EQ(b.SiblingIndex(), 3);
+  ExpectNear(b.LocalPosition(), {1, 2, 3});
+  b.SetAsLastSibling();  // already last
+  EXPECT_EQ(names(), "ACDB");
+  parent.GetTransform().SetAsLastSibling();  // a root has no siblings to pass
+  EXPECT_EQ(parent.GetTransform().Parent(), nullptr);
 }
 
 TEST(SceneObject, ActivationDrivesEnableAndDisable) {
