@@ -16,6 +16,7 @@
 #include "game/level/EnemyListData.h"
 #include "game/level/ShootData.h"
 #include "game/services/AdsManager.h"
+#include "game/services/LocalReviewService.h"
 #include "game/services/LocalAnalytics.h"
 
 namespace fs = std::filesystem;
@@ -51,6 +52,8 @@ std::map<std::string, SettingsReader>& SettingsReaders() {
   static std::map<std::string, SettingsReader> readers = {
       {AdsManager::kSettingsName, [](Resources& res) { AdsManager::ReadSettings(res); }},
       {LocalAnalytics::kSettingsName, [](Resources& res) { LocalAnalytics::CheckSettings(res); }},
+      {AppRater::LocalReviewManager::kSettingsName,
+       [](Resources& res) { AppRater::LocalReviewManager::ReadSettings(res); }},
   };
   return readers;
 }

@@ -207,7 +207,7 @@ TEST_F(BrokenContent, EachFaultIsNamedWithItsFileAndPlace) {
 }
 
 TEST_F(BrokenContent, AMissingSettingsFileIsAFault) {
-  for (const char* name : {"settings/ads", "settings/analytics", "settings/autoplay"}) {
+  for (const char* name : {"settings/ads", "settings/analytics", "settings/autoplay", "settings/review"}) {
     SCOPED_TRACE(name);
     CopyTestContent();
     fs::remove(dir / (std::string(name) + ".json"));
