@@ -99,7 +99,8 @@ nlohmann::json RunReport::ToJson(const PrefsStore& prefs, const AutoplayBot* bot
     const AutoplayBot::Counts& c = bot->GetCounts();
     report["bot"] = {{"starts", c.starts},       {"aimedShots", c.aimedShots}, {"headAims", c.headAims}, {"fireBallAims", c.fireBallAims},
                      {"upgrades", c.upgrades},   {"continues", c.continues},   {"replays", c.replays},
-                     {"collects", c.collects},   {"adsClosed", c.adsClosed}};
+                     {"collects", c.collects},   {"adsClosed", c.adsClosed},
+                     {"reviewsAnswered", c.reviewsAnswered}};
   }
   nlohmann::json rss = nlohmann::json::array();
   for (double mb : _rssAfterLevel) rss.push_back(std::round(mb * 10.0) / 10.0);

@@ -1,7 +1,8 @@
 #pragma once
 // Impact pulses for the player's hands. Each pulse rumbles every connected game controller
-// (SDL controller rumble) and every other SDL haptic device, and is logged and counted,
-// so headless runs and tests see exactly what a phone would have felt. The player can switch pulses off.
+// (SDL controller rumble) and every other SDL haptic device, and is logged and counted, so
+// headless runs and tests see exactly what a phone would have felt. The player can switch
+// pulses off; then nothing rumbles and nothing is counted.
 #include <array>
 #include <memory>
 
