@@ -23,6 +23,7 @@ class EcsStartup;
 class EmitterUc;
 class Engine;
 class EnemyUc;
+class GunContentUc;
 class GunUc;
 class StartButtonUc;
 class Resources;
@@ -50,6 +51,7 @@ struct AutoplaySettings {
   int upgradesPerLevel = 2;  // money upgrades bought in each pre-game shop
   std::string reticle = "Reticle";  // the HUD element the shots go through
   int gun = -1;              // the gun lent for every level (a gun index); -1: the player's own choice
+  bool tryGuns = false;      // in the gun carousel, borrow a better gun for an advertisement
 
   void Describe(Fields& f);
 };
@@ -71,6 +73,8 @@ class AutoplayBot : public PointerSource {
     int replays = 0;      // levels replayed from a lose or hostage screen
     int collects = 0;     // win screens answered
     int adsClosed = 0;    // advertisements closed with their button
+    int carouselDrags = 0;  // drags of the gun carousel towards the gun picked
+    int gunsPicked = 0;   // select or try pressed in the gun carousel
   };
 
   AutoplayBot(Engine& engine, AutoplaySettings settings);
@@ -84,6 +88,12 @@ class AutoplayBot : public PointerSource {
   bool AnswerAdvertisement();
   bool AnswerScreens();
   bool StartLevel();
+  /// In the pre-game gun carousel: drags the best gun to the centre and selects it (or tries it,
+  /// when the settings say so). False when there is nothing (more) to do there.
+  bool ChooseGun();
+  /// The gun the bot wants from the carousel, or -1 to keep the default. `borrow` tells whether
+  /// it is to be tried for an advertisement.
+  int BestGun(const GunContentUc& carousel, bool& borrow) const;
   bool Shoot();
   /// Queues a tap on `button` when it is on screen, interactable and on top where it is drawn.
   bool TapButton(Button* button);
@@ -154,6 +164,7 @@ class AutoplayBot : public PointerSource {
   Ref<EmitterUc> _hud;
   Ref<EcsStartup> _ecs;
   Ref<StartButtonUc> _startButton;
+  Ref<GunContentUc> _carousel;
   Ref<GunUc> _gun;
   std::vector<Ref<EnemyUc>> _enemies;  // every enemy of the level, also those still waiting
   int _enemiesSeenFrame = -1;

@@ -25,6 +25,9 @@ struct PlayStats {
   int shieldTilesReleased = 0;  // shield tiles knocked loose
   int shieldsFallen = 0;     // shields that fell away from their enemy
   int hostageCheers = 0;     // hostages that cheered their rescue
+  int gunsUnlocked = 0;      // win screens that announced a new weapon
+  int gunsSelected = 0;      // owned guns picked in the pre-game carousel
+  int gunsTried = 0;         // guns borrowed there for a watched advertisement
   std::vector<std::string> levelGuns;  // the gun in hand at each win screen, in order
 
   /// The counters of this process.
