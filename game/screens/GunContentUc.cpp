@@ -106,7 +106,7 @@ void GunContentUc::Start() {
       Log::Error("GunContentUc on '{}': the tile template '{}' has no GunBlockUc", Object().Name(), buttonTemplate.name);
       continue;
     }
-    if (Image* image = block->gunImage.Get()) image->SetSprite(gun.gunSprite);
+    if (Image* image = block->gunImage.Get(); image && !gun.gunSprite.empty()) image->SetSprite(gun.gunSprite);
     if (Image* lock = block->gunLock.Get()) lock->SetEnabled(!gun.hasGun);
     if (gun.hideGun)
       for (Image* image : made.GetComponentsInChildren<Image>(true)) image->SetEnabled(false);
