@@ -92,7 +92,10 @@ void GunContentUc::Start() {
   _templateWidth = static_cast<int>(AuthoredWidth(*tile));
   _needPosition = static_cast<int>(_rectTransform->AnchoredPosition().x);
   const int n = static_cast<int>(shootData->guns.size());
-  _rectTransform->SetAnchoredPosition(Vec2(static_cast<float>(_templateWidth * (n - 1) / 2), 0));
+  // The row starts with the default gun centred. (Half a tile short of it, at w × (n − 1) / 2,
+  // an even number of guns would round to the default gun or its neighbour depending on n.)
+  const int startTile = std::clamp(shootData->defaultGun, 0, std::max(0, n - 1));
+  _rectTransform->SetAnchoredPosition(Vec2(static_cast<float>(_templateWidth * (n / 2 - startTile)), 0));
   Engine& engine = Object().GetEngine();
   for (int i = 0; i < n; ++i) {
     const ShootData::GunStruct& gun = shootData->guns[static_cast<size_t>(i)];
