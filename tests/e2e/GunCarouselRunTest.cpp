@@ -1,9 +1,12 @@
 // The executable's bot and the gun carousel: a win that completes the first popup gun announces
 // it, and in the next level's shop the bot drags the carousel to that gun through the pointer and
-// selects it, so the level is won with it; the report's counts and the store agree.
+// selects it, so the level is won with it; the report's counts and the store agree. Told to,
+// it borrows the last gun that can be tried for an advertisement instead.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+
+#include <fstream>
 
 #include "engine/core/PrefsStore.h"
 #include "tests/autoplay/GameProcess.h"
@@ -38,6 +41,28 @@ TEST(GunCarouselRun, TheBotSwitchesToTheGunItHasJustUnlocked) {
   EXPECT_FLOAT_EQ(report["storedGunPopup"].get<float>(), prefs.GetFloat("GunPopup"));
   EXPECT_FLOAT_EQ(prefs.GetFloat("GunPopup"), 1.25f) << "the Shotgun complete, the Rifle a quarter";
   EXPECT_EQ(prefs.GetInt("RewardedGun"), 0) << "the selected gun was for its level only";
+}
+
+TEST(GunCarouselRun, TheBotBorrowsTheLastGunOnOfferWhenToldTo) {
+  GameProcess run("gun-carousel-try", {"--autoplay", "--levels", "1", "--seed", "1", "--frames", "30000", "--bot-settings",
+                                       (GameProcess::DirOf("gun-carousel-try") / "bot.json").string()});
+  std::ofstream(run.Dir() / "bot.json") << R"({"tryGuns": true})";
+  {
+    shardshot::PrefsStore prefs(run.Store().string());
+    prefs.SetInt("HideShop", 1);
+    prefs.SetInt("RateScreen", 1);
+    prefs.SetInt("Level", 1);
+    prefs.SetInt("FakeLevel", 1);
+  }
+  ASSERT_EQ(run.RunToEnd(), 0) << run.Stderr();
+  json report = run.Report();
+  EXPECT_EQ(report["levelsWon"], 1);
+  ASSERT_EQ(report["levels"].size(), 1u);
+  EXPECT_EQ(report["levels"][0]["gun"], "Rocket") << "the last gun marked for trying";
+  EXPECT_EQ(report["gunsTried"], 1);
+  EXPECT_EQ(report["gunsSelected"], 0);
+  shardshot::PrefsStore prefs(run.Store().string());
+  EXPECT_EQ(prefs.GetInt("RewardedGun"), 0) << "the borrowed gun went back after its level";
 }
 
 }  // namespace
