@@ -144,7 +144,7 @@ void AutoplayBot::Poll(Input& input) {
     _idleSince = -1;
     _idleReported = false;
     _waitFrames = _settings.lookFrames;
-    _continues = _upgrades = 0;
+    _continues = _upgrades = _carouselMoves = 0;
     _screen.clear();
   }
   ++_screenFrames;
@@ -309,8 +309,11 @@ int AutoplayBot::BestGun(const GunContentUc& carousel, bool& borrow) const {
 }
 
 bool AutoplayBot::ChooseGun() {
+  // A carousel that does not answer (its offer never comes up) is left with the default gun.
+  constexpr int kMostMoves = 20;
   GunContentUc* carousel = Find(_carousel);
   if (!carousel || !carousel->shop || !Shown(carousel->shop.Get()) || carousel->Tiles().empty()) return false;
+  if (++_carouselMoves > kMostMoves) return false;
   bool borrow = false;
   const int best = BestGun(*carousel, borrow);
   if (best < 0) return false;  // the default gun is centred from the start

@@ -136,6 +136,7 @@ class AutoplayBot : public PointerSource {
   int _screenFrames = 0;     // frames it has been up
   int _continues = 0;        // continues taken in this level attempt
   int _upgrades = 0;         // upgrades bought in this level attempt
+  int _carouselMoves = 0;    // decisions spent on the gun carousel in this level attempt
   // The drag in progress: the finger went down at `press` while the reticle was at `reticle`,
   // and moves by the target's distance from there.
   struct Aim {
