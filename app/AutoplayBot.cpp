@@ -15,7 +15,9 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasLayout.h"
+#include "engine/ui/DragArea.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/PointerRouter.h"
 #include "engine/ui/RectTransform.h"
@@ -23,12 +25,15 @@
 #include "game/enemies/BallUc.h"
 #include "game/enemies/BodyColliderUc.h"
 #include "game/enemies/EnemyUc.h"
+#include "game/level/ShootData.h"
 #include "game/startup/EcsStartup.h"
 #include "game/player/AimSystem.h"
 #include "game/player/GunSystem.h"
 #include "game/player/GunUc.h"
 #include "game/player/StartButtonUc.h"
 #include "game/screens/EmitterUc.h"
+#include "game/screens/GunBlockUc.h"
+#include "game/screens/GunContentUc.h"
 #include "game/base/GamePrefs.h"
 #include "game/economy/GunManager.h"
 #include "game/screens/HostageScreenUc.h"
@@ -82,6 +87,7 @@ void AutoplaySettings::Describe(Fields& f) {
   f("reticle", reticle, NotEmpty());
   f("reviewStars", reviewStars, Between(0, AppRater::LocalReviewManager::kStars));
   f("gun", gun, Between(-1, 1000));
+  f("tryGuns", tryGuns);
 }
 
 std::optional<AutoplaySettings> LoadAutoplaySettings(Resources& resources, const std::string& patchPath) {
@@ -133,6 +139,7 @@ void AutoplayBot::Poll(Input& input) {
     _hud = {};
     _ecs = {};
     _startButton = {};
+    _carousel = {};
     _gun = {};
     _enemies.clear();
     _inFlight.clear();
@@ -140,7 +147,7 @@ void AutoplayBot::Poll(Input& input) {
     _idleSince = -1;
     _idleReported = false;
     _waitFrames = _settings.lookFrames;
-    _continues = _upgrades = 0;
+    _continues = _upgrades = _carouselMoves = 0;
     _screen.clear();
   }
   ++_screenFrames;
@@ -280,6 +287,7 @@ bool AutoplayBot::StartLevel() {
       return true;
     }
   }
+  if (ChooseGun()) return true;
   Camera* camera = Camera::Main();
   if (!camera) return false;
   Vec3 at = camera->WorldToScreenPoint(start->GetTransform().Position());
@@ -291,6 +299,61 @@ bool AutoplayBot::StartLevel() {
   TapAt(Vec2(at));
   ++_counts.starts;
   Log::Info("autoplay: level started ({} so far)", _counts.starts);
+  return true;
+}
+
+int AutoplayBot::BestGun(const GunContentUc& carousel, bool& borrow) const {
+  // The best gun is the last one in shop order that can be had: the list is the order guns are
+  // won in, each a step up on the one before, and a new gun's upgrades start from the first
+  // level on every track alike. A tile without its padlock is owned; a locked one can be
+  // borrowed only when the settings allow it and the gun is marked for trying.
+  borrow = false;
+  const ShootData* data = carousel.shootData;
+  if (!data) return -1;
+  int best = -1;
+  const auto& tiles = carousel.Tiles();
+  for (int i = 0; i < static_cast<int>(tiles.size()) && i < static_cast<int>(data->guns.size()); ++i) {
+    const ShootData::GunStruct& gun = data->guns[static_cast<size_t>(i)];
+    const GunBlockUc* tile = tiles[static_cast<size_t>(i)].Get();
+    if (!tile || gun.hideGun) continue;
+    const bool locked = tile->gunLock && tile->gunLock->Enabled();
+    if (!locked) {
+      best = i;
+      borrow = false;
+    } else if (_settings.tryGuns && gun.rewardedGun) {
+      best = i;
+      borrow = true;
+    }
+  }
+  return best == data->defaultGun ? -1 : best;
+}
+
+bool AutoplayBot::ChooseGun() {
+  // A carousel that does not answer (its offer never comes up) is left with the default gun.
+  constexpr int kMostMoves = 20;
+  GunContentUc* carousel = Find(_carousel);
+  if (!carousel || !carousel->shop || !Shown(carousel->shop.Get()) || carousel->Tiles().empty()) return false;
+  if (++_carouselMoves > kMostMoves) return false;
+  bool borrow = false;
+  const int best = BestGun(*carousel, borrow);
+  if (best < 0) return false;  // the default gun is centred from the start
+  if (carousel->NeedIndex() == best) {
+    Button* press = borrow ? carousel->tryGunButton.Get() : carousel->selectGunButton.Get();
+    if (!TapButton(press)) return true;  // the offer comes up once the row has settled
+    ++_counts.gunsPicked;
+    Log::Info("autoplay: {} gun {} in the carousel", borrow ? "tried" : "selected", best);
+    return true;
+  }
+  // A drag of at most two tiles at a time from the middle of the strip: the row follows the
+  // finger and snaps to the nearest tile when it lifts.
+  auto* strip = carousel->dragArea ? carousel->dragArea->Object().GetComponent<RectTransform>() : nullptr;
+  const Canvas* canvas = strip ? strip->GetCanvas() : nullptr;
+  if (!strip || !canvas) return false;
+  const int tiles = std::clamp(carousel->NeedIndex() - best, -2, 2);
+  const Vec2 from = strip->ScreenRect().Center();
+  const Vec2 to = from + Vec2(static_cast<float>(tiles * carousel->TemplateWidth()) * canvas->Scale(), 0);
+  _finger.Drag(from, to, std::max(2, _settings.dragFrames * 2));
+  ++_counts.carouselDrags;
   return true;
 }
 

@@ -23,6 +23,7 @@ class EcsStartup;
 class EmitterUc;
 class Engine;
 class EnemyUc;
+class GunContentUc;
 class GunUc;
 class StartButtonUc;
 class Resources;
@@ -51,6 +52,7 @@ struct AutoplaySettings {
   std::string reticle = "Reticle";  // the HUD element the shots go through
   int gun = -1;              // the gun lent for every level (a gun index); -1: the player's own choice
   int reviewStars = 5;       // stars given in the review dialogue, then "Submit"; 0 answers "Not now"
+  bool tryGuns = false;      // in the gun carousel, borrow a better gun for an advertisement
 
   void Describe(Fields& f);
 };
@@ -73,6 +75,8 @@ class AutoplayBot : public PointerSource {
     int collects = 0;     // win screens answered
     int adsClosed = 0;    // advertisements closed with their button
     int reviewsAnswered = 0;  // review dialogues rated and submitted
+    int carouselDrags = 0;  // drags of the gun carousel towards the gun picked
+    int gunsPicked = 0;   // select or try pressed in the gun carousel
   };
 
   AutoplayBot(Engine& engine, AutoplaySettings settings);
@@ -87,6 +91,12 @@ class AutoplayBot : public PointerSource {
   bool AnswerReview();
   bool AnswerScreens();
   bool StartLevel();
+  /// In the pre-game gun carousel: drags the best gun to the centre and selects it (or tries it,
+  /// when the settings say so). False when there is nothing (more) to do there.
+  bool ChooseGun();
+  /// The gun the bot wants from the carousel, or -1 to keep the default. `borrow` tells whether
+  /// it is to be tried for an advertisement.
+  int BestGun(const GunContentUc& carousel, bool& borrow) const;
   bool Shoot();
   /// Queues a tap on `button` when it is on screen, interactable and on top where it is drawn.
   bool TapButton(Button* button);
@@ -129,6 +139,7 @@ class AutoplayBot : public PointerSource {
   int _screenFrames = 0;     // frames it has been up
   int _continues = 0;        // continues taken in this level attempt
   int _upgrades = 0;         // upgrades bought in this level attempt
+  int _carouselMoves = 0;    // decisions spent on the gun carousel in this level attempt
   // The drag in progress: the finger went down at `press` while the reticle was at `reticle`,
   // and moves by the target's distance from there.
   struct Aim {
@@ -157,6 +168,7 @@ class AutoplayBot : public PointerSource {
   Ref<EmitterUc> _hud;
   Ref<EcsStartup> _ecs;
   Ref<StartButtonUc> _startButton;
+  Ref<GunContentUc> _carousel;
   Ref<GunUc> _gun;
   std::vector<Ref<EnemyUc>> _enemies;  // every enemy of the level, also those still waiting
   int _enemiesSeenFrame = -1;

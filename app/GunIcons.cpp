@@ -151,7 +151,22 @@ bool WriteWhole(const Screenshot& shot, const fs::path& target) {
   return true;
 }
 
+// A layer of the unlock picture: the icon's coverage in one flat colour, or the icon itself.
+Screenshot Layer(const Screenshot& icon, const std::string& layer) {
+  Screenshot out = icon;
+  if (layer == "Color") return out;
+  const uint8_t shade = layer == "White" ? 255 : 24;
+  for (size_t i = 0; i < out.pixels.size(); i += 4)
+    for (size_t c = 0; c < 3; ++c) out.pixels[i + c] = out.pixels[i + 3] == 0 ? 0 : shade;
+  return out;
+}
+
 }  // namespace
+
+std::string GunLayerSprite(const std::string& sprite, const std::string& layer) {
+  const fs::path path(sprite);
+  return (path.parent_path() / (path.stem().string() + "_" + layer + path.extension().string())).generic_string();
+}
 
 int WriteGunIcons(Resources& resources, const fs::path& outDir) {
   const std::string shootFile = resources.FileName(kShootData);
@@ -199,6 +214,8 @@ int WriteGunIcons(Resources& resources, const fs::path& outDir) {
       ok = false;
       continue;
     }
+    for (const char* layer : kGunLayers)
+      icons.push_back({outDir / GunLayerSprite(gun.gunSprite, layer), Layer(*picture, layer)});
     icons.push_back({outDir / gun.gunSprite, std::move(*picture)});
   }
   if (!ok) {

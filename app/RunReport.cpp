@@ -12,6 +12,7 @@
 #include "game/economy/MoneyManager.h"
 #include "game/level/LevelManager.h"
 #include "game/props/BombManager.h"
+#include "game/screens/GunPopupManager.h"
 #include "game/economy/KeyManager.h"
 #include "game/services/PlayStats.h"
 
@@ -86,6 +87,10 @@ nlohmann::json RunReport::ToJson(const PrefsStore& prefs, const AutoplayBot* bot
         {"shieldTilesReleased", stats.shieldTilesReleased},
         {"shieldsFallen", stats.shieldsFallen},
         {"hostageCheers", stats.hostageCheers}}},
+      {"gunsUnlocked", stats.gunsUnlocked},
+      {"gunsSelected", stats.gunsSelected},
+      {"gunsTried", stats.gunsTried},
+      {"storedGunPopup", prefs.GetFloat(GunPopupManager::GunPopupKey)},
       {"frames", frames},
   };
   // The review dialogue and the settings panel (which the bot leaves alone).
@@ -100,7 +105,8 @@ nlohmann::json RunReport::ToJson(const PrefsStore& prefs, const AutoplayBot* bot
     report["bot"] = {{"starts", c.starts},       {"aimedShots", c.aimedShots}, {"headAims", c.headAims}, {"fireBallAims", c.fireBallAims},
                      {"upgrades", c.upgrades},   {"continues", c.continues},   {"replays", c.replays},
                      {"collects", c.collects},   {"adsClosed", c.adsClosed},
-                     {"reviewsAnswered", c.reviewsAnswered}};
+                     {"reviewsAnswered", c.reviewsAnswered},
+                     {"carouselDrags", c.carouselDrags}, {"gunsPicked", c.gunsPicked}};
   }
   nlohmann::json rss = nlohmann::json::array();
   for (double mb : _rssAfterLevel) rss.push_back(std::round(mb * 10.0) / 10.0);

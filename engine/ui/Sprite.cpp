@@ -113,6 +113,31 @@ std::shared_ptr<const Sprite> Sprite::Arrow(int size) {
   return Make(std::move(image), Vec4(0));
 }
 
+std::shared_ptr<const Sprite> Sprite::Lock(int size) {
+  const float s = static_cast<float>(size);
+  const float mid = s * 0.5f;
+  auto image = Shape(size, [=](Vec2 p) {
+    // The body: a box with rounded corners over the lower 55 percent (y down).
+    const Vec2 bodyCentre(mid, s * 0.7f);
+    const Vec2 bodyHalf(s * 0.36f, s * 0.26f);
+    const float radius = s * 0.08f;
+    const Vec2 q = glm::abs(p - bodyCentre) - (bodyHalf - Vec2(radius));
+    const float body = glm::length(glm::max(q, Vec2(0))) + std::min(std::max(q.x, q.y), 0.0f) - radius;
+    // The shackle: the upper half of a ring, with straight legs down into the body.
+    const Vec2 arch(mid, s * 0.36f);
+    const float ringRadius = s * 0.22f, band = s * 0.09f;
+    const Vec2 d = p - arch;
+    const float bend = d.y <= 0 ? std::abs(glm::length(d) - ringRadius) - band * 0.5f
+                                : std::abs(std::abs(d.x) - ringRadius) - band * 0.5f;
+    const float shackle = std::max(bend, p.y - bodyCentre.y);
+    // The keyhole: a disc and a slot below it, cut out of the body.
+    const float hole = std::min(glm::length(p - Vec2(mid, s * 0.66f)) - s * 0.07f,
+                                std::max(std::abs(p.x - mid) - s * 0.03f, std::abs(p.y - s * 0.75f) - s * 0.09f));
+    return std::min(std::max(body, -hole), shackle);
+  });
+  return Make(std::move(image), Vec4(0));
+}
+
 std::shared_ptr<const Sprite> Sprite::LoadPng(const std::filesystem::path& file) {
   int w = 0, h = 0, channels = 0;
   unsigned char* data = stbi_load(file.c_str(), &w, &h, &channels, 4);

@@ -33,6 +33,9 @@ struct Sprite {
   /// A bold arrow pointing up, `size` pixels square: a triangular head over the top half and
   /// a shaft a third as wide below it, with slightly rounded corners.
   static std::shared_ptr<const Sprite> Arrow(int size);
+  /// A padlock, `size` pixels square: a rounded body over the lower half with a keyhole cut in
+  /// it, and an arched shackle above.
+  static std::shared_ptr<const Sprite> Lock(int size);
   /// Reads a PNG file; on failure logs the file and the reason and returns null.
   static std::shared_ptr<const Sprite> LoadPng(const std::filesystem::path& file);
 };

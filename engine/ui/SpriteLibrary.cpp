@@ -25,10 +25,12 @@ std::shared_ptr<const Sprite> SpriteLibrary::Find(std::string_view name) {
     sprite = Sprite::Reticle(256);
   } else if (name == "arrow") {
     sprite = Sprite::Arrow(128);
+  } else if (name == "lock") {
+    sprite = Sprite::Lock(128);
   } else if (name.ends_with(".png")) {
     sprite = Sprite::LoadPng(_contentDir / name);  // logs the fault itself
   } else {
-    Log::Error("sprite '{}': no such sprite (drawn ones are circle, roundedRect, ring, reticle, arrow; files end in .png)",
+    Log::Error("sprite '{}': no such sprite (drawn ones are circle, roundedRect, ring, reticle, arrow, lock; files end in .png)",
                name);
   }
   _sprites.emplace(std::string(name), sprite);

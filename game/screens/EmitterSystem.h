@@ -33,7 +33,7 @@ class EmitterSystem : public System {
   Filter<HostageKillEvent> _hostageKillFilter;
   Filter<ShopEvent> _shopEvent;
   World* _world = nullptr;
-  const ShootData* _shootData = nullptr;
+  ShootData* _shootData = nullptr;  // the level's own copy: the shop rewrites gun ownership in it
   bool _gunChoiceSeen = false;
   bool _shopHide = false;
   bool _loseScreen = false;

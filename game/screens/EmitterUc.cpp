@@ -143,7 +143,8 @@ void EmitterUc::Update() {
   if (pointer.released) TutorialTimer();
 }
 
-void EmitterUc::OpenShop(const ShootData& shootData) {
+void EmitterUc::OpenShop(ShootData& shootData) {
+  _shopData = &shootData;
   // Such upgrades were bought in this shop while the default gun was the only one it sold.
   if (const ShootData::GunStruct* gun = shootData.Gun(shootData.defaultGun))
     UpgradeManager::MendOrphanTracks(gun->gunName);

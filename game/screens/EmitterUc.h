@@ -98,7 +98,10 @@ class EmitterUc : public Component {
   void SetGunName(const std::string& gunName) { _gunName = gunName; }
   /// Readies the pre-game shop before any gun is in hand: mends upgrades saved under no gun
   /// name, keys the upgrade buttons by the gun the coming spawn equips and redraws them.
-  void OpenShop(const ShootData& shootData);
+  void OpenShop(ShootData& shootData);
+  /// The level's gun list the shop opened with (null before), whose ownership the gun carousel
+  /// refreshes.
+  ShootData* ShopData() const { return _shopData; }
   /// Binds the 2D start button: a press removes it.
   void StartScene();
   /// Hides the pre-game shop, counts a tutorial level start and shows the bomb group.
@@ -144,6 +147,8 @@ class EmitterUc : public Component {
   void BuyWithAd(UpgradeManager::UpgradeType type);
   Routine TutorialTimerRoutine();
   bool AnyPanelShown() const;
+
+  ShootData* _shopData = nullptr;  // owned by the level's start-up, which outlives the HUD's frames
 };
 
 }  // namespace shardshot

@@ -37,8 +37,10 @@ bool GunPopupManager::GetGunPopupInfo(std::string& white, std::string& black, st
   black = entry.blackSprite;
   color = entry.colorSprite;
   startFill = progress - static_cast<float>(completed);
-  // No spill-over: a completed entry stores exactly k + 1.
+  // No spill-over: a completed entry stores exactly k + 1, also when single-precision fills
+  // such as 3 x 0.33 end just short of it.
   endFill = std::clamp(startFill + entry.fillAmount, 0.0f, 1.0f);
+  if (endFill > CompleteFill) endFill = 1.0f;
   prefs.SetFloat(GunPopupKey, endFill + static_cast<float>(completed));
   return true;
 }

@@ -1,7 +1,8 @@
 #pragma once
-// The unlock progress of the guns won by playing (process-wide). Saved progress "GunPopup" holds
-// P: its integer part counts the popup guns completed, its fraction is the progress of the next.
-// Entry k of gunPopupSprites fills towards owning gun index k + 1.
+// The unlock progress of the guns won by playing. Saved progress "GunPopup" holds P: its integer
+// part counts the popup guns completed, its fraction is the progress of the next. Entry k of
+// gunPopupSprites fills towards owning gun index k + 1. The list is authored in the level scene,
+// so the manager lives with that scene; the progress itself is all in saved progress.
 #include <string>
 #include <vector>
 
@@ -11,11 +12,14 @@
 
 namespace shardshot {
 
-class GunPopupManager : public Singleton<GunPopupManager> {
+class GunPopupManager : public SingletonDestroy<GunPopupManager> {
   SHARDSHOT_COMPONENT(GunPopupManager)
  public:
   /// Saved-progress float holding the unlock progress.
   static constexpr std::string_view GunPopupKey = StoredKeys::GunPopup;
+  /// A fill above this completes its gun: the win screen announces it, and the progress stores
+  /// the whole entry, so the announced gun is owned even when the fills add up a hair short.
+  static constexpr float CompleteFill = 0.99f;
 
   /// One unlockable gun's progress picture and the progress a won level adds.
   struct GunPopupStruct {
@@ -34,7 +38,8 @@ class GunPopupManager : public Singleton<GunPopupManager> {
   /// Whether the progress owns gun `index`: trunc(P) ≥ index.
   bool HasGun(int index) const;
   /// Adds a won level's progress to the current entry and saves it; gives the entry's sprites
-  /// and the fill before and after. False (outputs empty) when every popup gun is complete.
+  /// and the fill before and after (1 once above CompleteFill). False (outputs empty) when every
+  /// popup gun is complete.
   bool GetGunPopupInfo(std::string& white, std::string& black, std::string& color, float& startFill,
                        float& endFill);
 };

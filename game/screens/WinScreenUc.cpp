@@ -18,13 +18,13 @@
 #include "game/level/LevelManager.h"
 #include "game/screens/GunPopupManager.h"
 #include "game/services/AdsManager.h"
+#include "game/services/PlayStats.h"
 
 namespace shardshot {
 
 namespace {
 constexpr float kNoThanksDelay = 0.5f;      // real seconds after a countdown step at X8 or lower
 constexpr int kNoThanksFromMultiplier = 8;  // so no-thanks comes two and a half seconds in
-constexpr float kUnlockedThreshold = 0.99f;
 constexpr float kUnlockedFontSize = 80;
 constexpr float kFillSpeed = 2;             // fraction of the remaining fill per second
 
@@ -85,7 +85,8 @@ void WinScreenUc::OnEnable() {
     SetShown(gunObject, false);
     StartRoutine("CollectTimer", CollectTimer(0));
   } else {
-    if (endFill > kUnlockedThreshold) {
+    if (endFill > GunPopupManager::CompleteFill) {
+      ++PlayStats::Current().gunsUnlocked;
       if (headerText) {
         headerText->SetText(UnlockedHeader);
         headerText->SetFontSize(kUnlockedFontSize);

@@ -28,6 +28,9 @@ struct PlayStats {
   int reviewPrompts = 0;     // review dialogues shown
   int reviewsSubmitted = 0;  // of those, answered with a rating and "Submit"
   int settingsOpened = 0;    // settings panels opened, from the gear or the pause button
+  int gunsUnlocked = 0;      // win screens that announced a new weapon
+  int gunsSelected = 0;      // owned guns picked in the pre-game carousel
+  int gunsTried = 0;         // guns borrowed there for a watched advertisement
   std::vector<std::string> levelGuns;  // the gun in hand at each win screen, in order
 
   /// The counters of this process.

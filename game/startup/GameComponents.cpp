@@ -36,6 +36,8 @@
 #include "game/screens/CoinPoolUc.h"
 #include "game/screens/CoinUc.h"
 #include "game/screens/EmitterUc.h"
+#include "game/screens/GunBlockUc.h"
+#include "game/screens/GunContentUc.h"
 #include "game/screens/GunPopupManager.h"
 #include "game/screens/HostageScreenUc.h"
 #include "game/screens/LoseScreenUc.h"
@@ -67,6 +69,8 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.Add<EmitterUc>();
   registry.Add<BarUc>();
   registry.Add<GunPopupManager>();
+  registry.Add<GunContentUc>();
+  registry.Add<GunBlockUc>();
   registry.Add<CoinPoolUc>();
   registry.Add<CoinUc>();
   registry.Add<AnalyticsManager>();

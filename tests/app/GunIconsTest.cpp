@@ -67,16 +67,33 @@ TEST_F(GunIconsTest, EveryShippedGunGetsACentredIconThatRepeatsByteForByte) {
   const fs::path content = fs::path(SHARDSHOT_SOURCE_DIR) / "content";
   std::set<std::string> sprites;
   const auto shoot = nlohmann::json::parse(std::ifstream(content / "data" / "Shoot.json"));
-  for (const auto& gun : shoot["guns"])
+  std::set<std::string> layers;
+  for (const auto& gun : shoot["guns"]) {
     sprites.insert(gun["gunSprite"].get<std::string>());
+    for (const char* layer : kGunLayers) layers.insert(GunLayerSprite(gun["gunSprite"].get<std::string>(), layer));
+  }
   ASSERT_FALSE(sprites.empty());
+  // The level scene's unlock pictures are drawn here.
+  const auto level = nlohmann::json::parse(std::ifstream(content / "scenes" / "Level.json"));
+  int popupSprites = 0;
+  for (const auto& object : level["children"])
+    for (const auto& component : object.value("components", nlohmann::json::array()))
+      if (component["type"] == "GunPopupManager")
+        for (const auto& entry : component["gunPopupSprites"])
+          for (const char* key : {"whiteSprite", "blackSprite", "colorSprite"}) {
+            ++popupSprites;
+            EXPECT_TRUE(layers.count(entry[key].get<std::string>())) << entry[key] << " is not a layer this tool draws";
+          }
+  EXPECT_GT(popupSprites, 0) << "the level scene has unlock pictures";
 
   ASSERT_EQ(Run(content, _dir / "first"), 0) << _output;
   ASSERT_EQ(Run(content, _dir / "second"), 0) << _output;
   const auto first = Files(_dir / "first"), second = Files(_dir / "second");
   std::set<std::string> written;
   for (const auto& [name, bytes] : first) written.insert(name);
-  EXPECT_EQ(written, sprites) << "one icon per gun, at the name the game reads, and nothing else";
+  std::set<std::string> expected = sprites;
+  expected.insert(layers.begin(), layers.end());
+  EXPECT_EQ(written, expected) << "one icon and its three layers per gun, at the names the game reads, and nothing else";
   EXPECT_TRUE(first == second) << "two runs drew different bytes";
 
   for (const std::string& sprite : sprites) {
@@ -101,6 +118,26 @@ TEST_F(GunIconsTest, EveryShippedGunGetsACentredIconThatRepeatsByteForByte) {
     EXPECT_GE(std::min(x0, y0), 4);
     EXPECT_TRUE(x1 - x0 >= icon->width - 20 || y1 - y0 >= icon->height - 20)
         << "the gun spans " << x1 - x0 + 1 << " x " << y1 - y0 + 1;
+    // The unlock picture's layers cover exactly the icon's pixels: the silhouettes in one flat
+    // colour each, the colour layer as the icon is.
+    for (const char* layer : kGunLayers) {
+      SCOPED_TRACE(layer);
+      auto picture = Screenshot::LoadPng((_dir / "first" / GunLayerSprite(sprite, layer)).string());
+      ASSERT_TRUE(picture);
+      ASSERT_EQ(picture->pixels.size(), icon->pixels.size());
+      int wrong = 0;
+      for (int y = 0; y < icon->height; ++y)
+        for (int x = 0; x < icon->width; ++x) {
+          const uint8_t* p = picture->At(x, y);
+          const uint8_t* i = icon->At(x, y);
+          const bool flat = std::string(layer) != "Color";
+          const uint8_t shade = std::string(layer) == "White" ? 255 : 24;
+          if (p[3] != i[3] || (i[3] > 0 && (flat ? p[0] != shade || p[1] != shade || p[2] != shade
+                                                 : p[0] != i[0] || p[1] != i[1] || p[2] != i[2])))
+            ++wrong;
+        }
+      EXPECT_EQ(wrong, 0);
+    }
   }
 }
 

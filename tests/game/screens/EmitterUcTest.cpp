@@ -324,7 +324,11 @@ INSTANTIATE_TEST_SUITE_P(Progress, GunPopupTest,
                          ::testing::Values(PopupCase{1.75f, 3, 0.5f, true, 0.75f, 1.0f, 2.0f},
                                            PopupCase{0.0f, 3, 0.3f, true, 0.0f, 0.3f, 0.3f},
                                            PopupCase{2.0f, 3, 0.25f, true, 0.0f, 0.25f, 2.25f},
-                                           PopupCase{3.0f, 3, 0.5f, false, 0.0f, 0.0f, 3.0f}));
+                                           PopupCase{3.0f, 3, 0.5f, false, 0.0f, 0.0f, 3.0f},
+                                           // Fills that end a hair short of whole, as 0.664 + 0.332
+                                           // does in single precision, complete the gun they announce.
+                                           PopupCase{0.664f, 3, 0.332f, true, 0.664f, 1.0f, 1.0f},
+                                           PopupCase{1.5f, 3, 0.495f, true, 0.5f, 1.0f, 2.0f}));
 
 TEST_F(HubRig, OwnershipFollowsCompletedPopupGuns) {
   prefs.SetFloat("GunPopup", 2.0f);
