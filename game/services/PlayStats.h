@@ -25,6 +25,11 @@ struct PlayStats {
   int shieldTilesReleased = 0;  // shield tiles knocked loose
   int shieldsFallen = 0;     // shields that fell away from their enemy
   int hostageCheers = 0;     // hostages that cheered their rescue
+  int keysCollected = 0;     // keys shot in levels
+  int keysSpent = 0;         // keys a chest took (a chest of an advertisement series may be free)
+  int chestsScreens = 0;     // chests screens that offered chests (3 keys or more held)
+  int chestsOpened = 0;      // chests opened on them
+  int chestSeries = 0;       // further series of three chests bought with an advertisement
   std::vector<std::string> levelGuns;  // the gun in hand at each win screen, in order
 
   /// The counters of this process.
