@@ -136,6 +136,7 @@ void AutoplayBot::Poll(Input& input) {
     _startButton = {};
     _gun = {};
     _key = {};
+    _keySeen = false;
     _enemies.clear();
     _inFlight.clear();
     _enemiesSeenFrame = -1;
@@ -205,6 +206,11 @@ bool AutoplayBot::AnswerScreens() {
   }
   if (screen.empty()) return false;
   if (_screenFrames < _settings.lookFrames) return true;
+  // The level's key was seen and is gone: collected.
+  if (_keySeen && !_key) {
+    _keySeen = false;
+    _keyAwaitingChests = true;
+  }
 
   // A tap on the first of `buttons` that can be pressed, counted in `count`.
   auto answer = [this](std::initializer_list<Button*> buttons, int& count) {
@@ -222,10 +228,15 @@ bool AutoplayBot::AnswerScreens() {
     // The multiplied collect plays an advertisement; the plain one and "no thanks" pay once.
     if (auto* win = hud->completeParent->GetComponent<WinScreenUc>()) {
       const bool adOffer = Label(win->collectText.Get()).starts_with("COLLECT X");
-      if (adOffer && _settings.watchAds)
+      // A key collected since the last plain collect is worth the chests screen, which only the
+      // plain collect leads to (and which lets the next levels offer their keys again).
+      if (adOffer && _settings.watchAds && !_keyAwaitingChests) {
         answer({win->collectButton.Get(), win->noThanksButton.Get()}, _counts.collects);
-      else
+      } else {
+        const int before = _counts.collects;
         answer({win->noThanksButton.Get(), adOffer ? nullptr : win->collectButton.Get()}, _counts.collects);
+        if (_counts.collects != before) _keyAwaitingChests = false;
+      }
     }
   } else if (screen == "lose") {
     if (auto* lose = hud->loseParent->GetComponent<LoseScreenUc>()) {
@@ -350,6 +361,7 @@ const Transform* AutoplayBot::FindKey(const Transform* nearestEnemy) {
   }
   KeyUc* key = Find(_key);
   if (!key || !key->Object().ActiveInHierarchy()) return nullptr;
+  _keySeen = true;
   const Vec3 at = key->GetTransform().Position();
   if (glm::distance(at, eye) >= std::min(_settings.reach, GunSystem::AimDistance)) return nullptr;
   const Vec3 p = camera->WorldToScreenPoint(at);

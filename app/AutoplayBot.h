@@ -7,8 +7,9 @@
 // (queue guns) to fire, and taps the buttons of every screen and advertisement.
 // It waits for a travelling bullet to land before it shoots its enemy again, and never holds
 // fire across a hostage. A run can lend it one gun for every level, as the game lends a gun.
-// It shoots the level's key when it sees it and no enemy is near, and opens the chests of the
-// chests screen one by one, buying more for an advertisement when it takes rewarded offers.
+// It shoots the level's key when it sees it and no enemy is near, takes the plain collect after
+// collecting one (the way to the chests screen), and opens the chests one by one, buying more
+// for an advertisement when it takes rewarded offers.
 #include <optional>
 #include <string>
 #include <vector>
@@ -170,6 +171,8 @@ class AutoplayBot : public PointerSource {
   Ref<StartButtonUc> _startButton;
   Ref<GunUc> _gun;
   Ref<KeyUc> _key;
+  bool _keySeen = false;            // this level's key was in sight
+  bool _keyAwaitingChests = false;  // a key collected since the last plain collect (run-wide)
   std::vector<Ref<EnemyUc>> _enemies;  // every enemy of the level, also those still waiting
   int _enemiesSeenFrame = -1;
   float _idleSince = -1;     // game time since which there has been nothing to shoot at
