@@ -226,7 +226,7 @@ bool AutoplayBot::AnswerScreens() {
     AnswerChests(*chests);
   } else if (screen == "win") {
     // The multiplied collect plays an advertisement; the plain one and "no thanks" pay once.
-    if (auto* win = hud->completeParent->GetComponent<WinScreenUc>()) {
+    if (win) {
       const bool adOffer = Label(win->collectText.Get()).starts_with("COLLECT X");
       // A key collected since the last plain collect is worth the chests screen, which only the
       // plain collect leads to (and which lets the next levels offer their keys again).
