@@ -31,9 +31,12 @@
 #include "game/player/GunSystem.h"
 #include "game/player/GunUc.h"
 #include "game/player/StartButtonUc.h"
+#include "game/screens/ChestButtonUc.h"
+#include "game/screens/ChestsScreenUc.h"
 #include "game/screens/EmitterUc.h"
 #include "game/screens/GunBlockUc.h"
 #include "game/screens/GunContentUc.h"
+#include "game/screens/KeyUc.h"
 #include "game/base/GamePrefs.h"
 #include "game/economy/GunManager.h"
 #include "game/screens/HostageScreenUc.h"
@@ -53,6 +56,7 @@ const int kGunReady = AnimController::StringToHash("Ready");
 constexpr float kIdleReportSeconds = 30;
 constexpr float kAirborneSpeed = 1.5f;  // units per second up or down
 constexpr float kLandingMargin = 0.1f;  // seconds after a travelling hit is due before it is seen
+constexpr float kKeyThreatDistance = 8;  // an enemy this near the camera comes before a key
 
 bool Shown(const SceneObject* o) { return o && o->ActiveInHierarchy(); }
 
@@ -141,6 +145,8 @@ void AutoplayBot::Poll(Input& input) {
     _startButton = {};
     _carousel = {};
     _gun = {};
+    _key = {};
+    _keySeen = false;
     _enemies.clear();
     _inFlight.clear();
     _enemiesSeenFrame = -1;
@@ -213,7 +219,11 @@ bool AutoplayBot::AnswerScreens() {
   EmitterUc* hud = Find(_hud);
   if (!hud) return false;
   std::string screen;
-  if (Shown(hud->completeParent.Get())) screen = "win";
+  // The chests screen opens over the win screen, which stays under it.
+  auto* win = hud->completeParent ? hud->completeParent->GetComponent<WinScreenUc>() : nullptr;
+  ChestsScreenUc* chests = win && Shown(win->chestsScreen.Get()) ? win->chestsScreen->GetComponent<ChestsScreenUc>() : nullptr;
+  if (chests) screen = "chests";
+  else if (Shown(hud->completeParent.Get())) screen = "win";
   else if (Shown(hud->loseParent.Get())) screen = "lose";
   else if (Shown(hud->hostagePanel.Get())) screen = "hostage";
   else if (Shown(hud->rewardedEnemyScreen.Get())) screen = "bonus enemy";
@@ -223,6 +233,11 @@ bool AutoplayBot::AnswerScreens() {
   }
   if (screen.empty()) return false;
   if (_screenFrames < _settings.lookFrames) return true;
+  // The level's key was seen and is gone: collected.
+  if (_keySeen && !_key) {
+    _keySeen = false;
+    _keyAwaitingChests = true;
+  }
 
   // A tap on the first of `buttons` that can be pressed, counted in `count`.
   auto answer = [this](std::initializer_list<Button*> buttons, int& count) {
@@ -234,14 +249,21 @@ bool AutoplayBot::AnswerScreens() {
   };
   const bool mayContinue =
       _settings.watchAds && (_settings.continuesPerLevel < 0 || _continues < _settings.continuesPerLevel);
-  if (screen == "win") {
+  if (screen == "chests") {
+    AnswerChests(*chests);
+  } else if (screen == "win") {
     // The multiplied collect plays an advertisement; the plain one and "no thanks" pay once.
-    if (auto* win = hud->completeParent->GetComponent<WinScreenUc>()) {
+    if (win) {
       const bool adOffer = Label(win->collectText.Get()).starts_with("COLLECT X");
-      if (adOffer && _settings.watchAds)
+      // A key collected since the last plain collect is worth the chests screen, which only the
+      // plain collect leads to (and which lets the next levels offer their keys again).
+      if (adOffer && _settings.watchAds && !_keyAwaitingChests) {
         answer({win->collectButton.Get(), win->noThanksButton.Get()}, _counts.collects);
-      else
+      } else {
+        const int before = _counts.collects;
         answer({win->noThanksButton.Get(), adOffer ? nullptr : win->collectButton.Get()}, _counts.collects);
+        if (_counts.collects != before) _keyAwaitingChests = false;
+      }
     }
   } else if (screen == "lose") {
     if (auto* lose = hud->loseParent->GetComponent<LoseScreenUc>()) {
@@ -266,6 +288,25 @@ bool AutoplayBot::AnswerScreens() {
     TapButton(hud->rewardedEnemyScreenUc->summonButton.Get());
   }
   return true;
+}
+
+void AutoplayBot::AnswerChests(ChestsScreenUc& chests) {
+  // Closed chests one by one; an open chest shows no lock and has nothing left to give.
+  for (const Ref<Button>& ref : chests.buttons) {
+    Button* button = ref.Get();
+    const ChestButtonUc* chest = button ? button->GetComponent<ChestButtonUc>() : nullptr;
+    if (!chest || !chest->closed || !chest->closed->Enabled()) continue;
+    if (TapButton(button)) {
+      ++_counts.chestTaps;
+      return;
+    }
+  }
+  // All three of the series open: more for an advertisement when one is there, else go on.
+  if (_settings.watchAds && AdsManager::Instance().IsRewardedAdReady() && TapButton(chests.rewardedButton.Get())) {
+    ++_counts.chestOffersTaken;
+    return;
+  }
+  if (TapButton(chests.noThanks.Get())) ++_counts.chestOffersDeclined;
 }
 
 bool AutoplayBot::StartLevel() {
@@ -367,6 +408,12 @@ bool AutoplayBot::Shoot() {
   const Transform* target = _settings.shootFireBalls ? FindFireBall() : nullptr;
   const bool fireBall = target != nullptr;
   if (!target) target = FindTarget(head);
+  // The level's key, while no enemy is near enough to matter.
+  const Transform* key = fireBall ? nullptr : FindKey(target);
+  if (key) {
+    target = key;
+    head = false;
+  }
   if (!target) {
     ReportIdle();
     return false;
@@ -380,7 +427,33 @@ bool AutoplayBot::Shoot() {
   ++_counts.aimedShots;
   _counts.headAims += head;
   _counts.fireBallAims += fireBall;
+  _counts.keyAims += key != nullptr;
   return true;
+}
+
+const Transform* AutoplayBot::FindKey(const Transform* nearestEnemy) {
+  Camera* camera = Camera::Main();
+  if (!camera) return nullptr;
+  const Vec3 eye = camera->GetTransform().Position();
+  if (nearestEnemy && glm::distance(nearestEnemy->Position(), eye) < kKeyThreatDistance) return nullptr;
+  for (const Ref<EnemyUc>& ref : _enemies) {
+    const EnemyUc* enemy = ref.Get();
+    if (!enemy || !enemy->Object().ActiveInHierarchy() || enemy->GetDead()) continue;
+    const Transform& center = enemy->center ? *enemy->center : enemy->GetTransform();
+    if (glm::distance(center.Position(), eye) < kKeyThreatDistance) return nullptr;
+  }
+  KeyUc* key = Find(_key);
+  if (!key || !key->Object().ActiveInHierarchy()) return nullptr;
+  _keySeen = true;
+  const Vec3 at = key->GetTransform().Position();
+  if (glm::distance(at, eye) >= std::min(_settings.reach, GunSystem::AimDistance)) return nullptr;
+  const Vec3 p = camera->WorldToScreenPoint(at);
+  const Vec2 screen = Input::Of(_engine).ScreenSize();
+  if (p.z <= 0 || p.x < 0 || p.y < 0 || p.x > screen.x || p.y > screen.y) return nullptr;
+  // In plain sight: a ray toward it meets the key itself first.
+  for (Transform* t = FirstSeen(at, 0.5f); t; t = t->Parent())
+    if (t->Object().CompareTag("Key")) return &key->GetTransform();
+  return nullptr;
 }
 
 std::optional<Vec2> AutoplayBot::AimPoint(const Transform& target) const {
@@ -426,6 +499,7 @@ void AutoplayBot::Fire(const Transform& target, bool queueGun, bool travelling) 
   aim.queueGun = queueGun;
   aim.travelling = travelling;
   aim.enemy = MakeRef(target.Object().GetComponentInParent<EnemyUc>());
+  aim.key = target.Object().GetComponent<KeyUc>() != nullptr;
   // The reticle follows the finger only while it is down, so the lift comes a frame after the
   // last move; a queue gun fires all the while it is held.
   aim.frames = std::max(1, _settings.dragFrames) + (queueGun ? std::max(1, _settings.holdFrames) : 1);
@@ -479,6 +553,7 @@ bool AutoplayBot::ShotHitsHostage(Vec2 screen) {
 }
 
 bool AutoplayBot::Done(const Aim& aim) {
+  if (aim.key) return !aim.target;  // held on a key until the key is collected
   const EnemyUc* enemy = aim.enemy.Get();
   return !aim.target || !enemy || enemy->GetDead();
 }

@@ -7,6 +7,9 @@
 // (queue guns) to fire, and taps the buttons of every screen and advertisement.
 // It waits for a travelling bullet to land before it shoots its enemy again, and never holds
 // fire across a hostage. A run can lend it one gun for every level, as the game lends a gun.
+// It shoots the level's key when it sees it and no enemy is near, takes the plain collect after
+// collecting one (the way to the chests screen), and opens the chests one by one, buying more
+// for an advertisement when it takes rewarded offers.
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,12 +22,14 @@
 namespace shardshot {
 
 class Button;
+class ChestsScreenUc;
 class EcsStartup;
 class EmitterUc;
 class Engine;
 class EnemyUc;
 class GunContentUc;
 class GunUc;
+class KeyUc;
 class StartButtonUc;
 class Resources;
 class SceneObject;
@@ -77,6 +82,10 @@ class AutoplayBot : public PointerSource {
     int reviewsAnswered = 0;  // review dialogues rated and submitted
     int carouselDrags = 0;  // drags of the gun carousel towards the gun picked
     int gunsPicked = 0;   // select or try pressed in the gun carousel
+    int keyAims = 0;      // drags that fired at a level's key
+    int chestTaps = 0;    // closed chests tapped on the chests screen
+    int chestOffersTaken = 0;     // more chests bought with an advertisement
+    int chestOffersDeclined = 0;  // "no thanks" to that offer
   };
 
   AutoplayBot(Engine& engine, AutoplaySettings settings);
@@ -106,6 +115,11 @@ class AutoplayBot : public PointerSource {
   /// The nearest fire ball in flight within reach and on screen, or null.
   const Transform* FindFireBall() const;
   bool InPlainSight(const Vec3& point, const EnemyUc& enemy) const;
+  /// The level's key when it is worth a shot: in reach, on screen and in plain sight, with no
+  /// enemy near enough to be a threat; else null.
+  const Transform* FindKey(const Transform* nearestEnemy);
+  /// Answers the chests screen: closed chests one by one, then the offer of more.
+  void AnswerChests(ChestsScreenUc& chests);
   bool HostageInTheWay(const Vec3& point) const;
   /// A shot through the reticle at `screen` would go into a hostage.
   bool ShotHitsHostage(Vec2 screen);
@@ -152,6 +166,7 @@ class AutoplayBot : public PointerSource {
     bool queueGun = false;
     bool travelling = false;  // a single-shot gun whose hit lands when its bullet arrives
     Ref<EnemyUc> enemy;       // the enemy the target belongs to
+    bool key = false;         // the target is the level's key
   };
   // Travelling shots on their way: the enemy, and the unscaled time their hit lands.
   struct InFlight {
@@ -170,6 +185,9 @@ class AutoplayBot : public PointerSource {
   Ref<StartButtonUc> _startButton;
   Ref<GunContentUc> _carousel;
   Ref<GunUc> _gun;
+  Ref<KeyUc> _key;
+  bool _keySeen = false;            // this level's key was in sight
+  bool _keyAwaitingChests = false;  // a key collected since the last plain collect (run-wide)
   std::vector<Ref<EnemyUc>> _enemies;  // every enemy of the level, also those still waiting
   int _enemiesSeenFrame = -1;
   float _idleSince = -1;     // game time since which there has been nothing to shoot at

@@ -97,6 +97,12 @@ nlohmann::json RunReport::ToJson(const PrefsStore& prefs, const AutoplayBot* bot
   report["reviewPrompts"] = stats.reviewPrompts;
   report["reviewsSubmitted"] = stats.reviewsSubmitted;
   report["settingsOpened"] = stats.settingsOpened;
+  // Keys and chests: the saved key count is the keys collected less the keys spent.
+  report["keysCollected"] = stats.keysCollected;
+  report["keysSpent"] = stats.keysSpent;
+  report["chestsScreens"] = stats.chestsScreens;
+  report["chestsOpened"] = stats.chestsOpened;
+  report["chestSeries"] = stats.chestSeries;
   nlohmann::json levels = nlohmann::json::array();
   for (const std::string& gun : stats.levelGuns) levels.push_back({{"gun", gun}});
   report["levels"] = levels;
@@ -107,6 +113,10 @@ nlohmann::json RunReport::ToJson(const PrefsStore& prefs, const AutoplayBot* bot
                      {"collects", c.collects},   {"adsClosed", c.adsClosed},
                      {"reviewsAnswered", c.reviewsAnswered},
                      {"carouselDrags", c.carouselDrags}, {"gunsPicked", c.gunsPicked}};
+    report["bot"]["keyAims"] = c.keyAims;
+    report["bot"]["chestTaps"] = c.chestTaps;
+    report["bot"]["chestOffersTaken"] = c.chestOffersTaken;
+    report["bot"]["chestOffersDeclined"] = c.chestOffersDeclined;
   }
   nlohmann::json rss = nlohmann::json::array();
   for (double mb : _rssAfterLevel) rss.push_back(std::round(mb * 10.0) / 10.0);

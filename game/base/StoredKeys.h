@@ -24,6 +24,9 @@ inline constexpr std::string_view FakeLevel = "FakeLevel";
 inline constexpr std::string_view Money = "Money";
 /// int: the keys held, 0 or more.
 inline constexpr std::string_view Key = "Key";
+/// int: 1 once the key of the level being played was shot, else 0; back to 0 only when the
+/// chests screen moves on, so a lost and replayed level does not offer its key again.
+inline constexpr std::string_view KeyReceived = "KeyReceived";
 /// int: the bombs in stock, 0 or more.
 inline constexpr std::string_view Bomb = "Bomb";
 

@@ -12,6 +12,8 @@ class KeyManager {
  public:
   /// Saved-progress integer holding the keys held (absent reads 0).
   static constexpr std::string_view KeyKey = StoredKeys::Key;
+  /// Saved-progress integer: 1 once this level's key was collected (see StoredKeys).
+  static constexpr std::string_view KeyReceivedKey = StoredKeys::KeyReceived;
   /// Raised after every change of the count.
   static inline Event<> KeyChanged;
 

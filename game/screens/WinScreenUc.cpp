@@ -212,7 +212,7 @@ void WinScreenUc::RewardedLevel() {
   if (rewardedLevelScreen) {
     rewardedLevelScreen->SetActive(true);
   } else {
-    LoadNextLevel();
+    OfferEnded();
   }
 }
 
@@ -220,6 +220,16 @@ void WinScreenUc::RewardedGun() {
   Object().SetActive(false);
   if (rewardedGunScreen) {
     rewardedGunScreen->SetActive(true);
+  } else {
+    OfferEnded();
+  }
+}
+
+void WinScreenUc::OfferEnded() {
+  // An offer the HUD does not have goes where a declined one goes: the chests screen, which
+  // moves on to the next level and offers the level's key again.
+  if (chestsScreen) {
+    chestsScreen->SetActive(true);
   } else {
     LoadNextLevel();
   }

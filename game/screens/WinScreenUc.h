@@ -67,6 +67,7 @@ class WinScreenUc : public Component {
   void CollectMultiplied(int multiplier);
   void NoThanks();
   void ShowNoThanks();
+  void OfferEnded();
   void LoadNextLevel();
 
   int _addMoney = 0;

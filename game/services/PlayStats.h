@@ -31,6 +31,11 @@ struct PlayStats {
   int gunsUnlocked = 0;      // win screens that announced a new weapon
   int gunsSelected = 0;      // owned guns picked in the pre-game carousel
   int gunsTried = 0;         // guns borrowed there for a watched advertisement
+  int keysCollected = 0;     // keys shot in levels
+  int keysSpent = 0;         // keys a chest took (a chest of an advertisement series may be free)
+  int chestsScreens = 0;     // chests screens that offered chests (3 keys or more held)
+  int chestsOpened = 0;      // chests opened on them
+  int chestSeries = 0;       // further series of three chests bought with an advertisement
   std::vector<std::string> levelGuns;  // the gun in hand at each win screen, in order
 
   /// The counters of this process.

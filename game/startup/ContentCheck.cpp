@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <cmath>
+#include <fmt/format.h>
 #include <map>
 
 #include "engine/anim/AnimLibrary.h"
@@ -14,6 +16,9 @@
 #include "game/level/AchievementData.h"
 #include "game/level/EndGameData.h"
 #include "game/level/EnemyListData.h"
+#include "game/level/LevelData.h"
+#include "game/player/GunSystem.h"
+#include "game/screens/KeyUc.h"
 #include "game/level/ShootData.h"
 #include "game/services/AdsManager.h"
 #include "game/services/LocalReviewService.h"
@@ -96,6 +101,45 @@ void CheckBodyParts(const TemplateNode& node, const std::string& path, const std
     CheckBodyParts(child, path.empty() ? child.name : path + "/" + child.name, name, file, rules);
 }
 
+// A level's key is there to be shot: one at most, and each in sight of a fight stop, within the
+// gun's reach and near enough the way the stop faces to be on a portrait screen.
+constexpr float kKeySightDegrees = 15;  // a 9:16 screen shows 18 degrees either side
+constexpr float kEyeHeight = 1.6f;      // the camera above the stop
+
+void CheckKeys(const Template& location, const std::string& file, ContentErrors& rules) {
+  auto level = location.ReadComponent<LevelData>();
+  if (!level) return;
+  int keys = 0;
+  const auto& children = location.Root().children;
+  for (size_t i = 0; i < children.size(); ++i) {
+    const TemplateNode& node = children[i];
+    const bool isKey = std::any_of(node.components.begin(), node.components.end(),
+                                   [](const ComponentSpec& c) { return c.type == KeyUc::kTypeName; });
+    if (!isKey) continue;
+    const std::string at = "children[" + std::to_string(i) + "]";
+    if (++keys > 1) rules.Add(file, at, "a second key; a level has one key at most");
+    bool seen = false;
+    float nearest = 1e9f;
+    for (const LevelData::PointStruct& stop : level->pathPoints) {
+      if (stop.actionState != CameraData::ActionState::Fight && stop.actionState != CameraData::ActionState::Bonus) continue;
+      const Vec3 eye = stop.position + Vec3(0, kEyeHeight, 0);
+      const Vec3 to = node.position - eye;
+      const float distance = glm::length(to);
+      nearest = std::min(nearest, distance);
+      const Vec3 facing = stop.rotation * Vec3(0, 0, 1);
+      const float off = std::abs(glm::degrees(std::atan2(facing.x * to.z - facing.z * to.x, facing.x * to.x + facing.z * to.z)));
+      if (distance < GunSystem::AimDistance && off <= kKeySightDegrees && node.position.y > stop.position.y) seen = true;
+    }
+    if (!seen)
+      rules.Add(file, at,
+                fmt::format("the key at ({}, {}, {}) is in sight of no fight stop: it must stand above the stop's "
+                            "ground, closer than {} units to its camera and within {} degrees of the way it faces "
+                            "(the nearest fight stop is {:.1f} units away)",
+                            node.position.x, node.position.y, node.position.z, GunSystem::AimDistance,
+                            kKeySightDegrees, nearest));
+  }
+}
+
 }  // namespace
 
 void AddSettingsReader(const std::string& name, SettingsReader reader) { SettingsReaders()[name] = std::move(reader); }
@@ -107,6 +151,7 @@ bool CheckContentFile(Resources& res, const std::string& name, ContentErrors& ru
       if (loaded && std::string_view(folder) == "enemies")
         CheckBodyParts(loaded->Root(), "", name.substr(std::string_view(folder).size() + 1), res.FileName(name), rules);
       if (loaded) CheckDaemonsAndShields(*loaded, res.FileName(name), res, rules);
+      if (loaded && std::string_view(folder) == "locations") CheckKeys(*loaded, res.FileName(name), rules);
       return true;
     }
   for (const auto& [record, check] : kRecords)

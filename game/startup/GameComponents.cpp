@@ -51,6 +51,12 @@
 #include "game/services/CameraShake.h"
 #include "game/services/SoundManager.h"
 #include "game/services/TremblingManager.h"
+// Keys and chests.
+#include "game/props/RotateUc.h"
+#include "game/screens/ChestButtonUc.h"
+#include "game/screens/ChestsScreenUc.h"
+#include "game/screens/KeyUc.h"
+#include "game/screens/KeyUiUc.h"
 
 namespace shardshot {
 
@@ -106,6 +112,12 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   // The settings panel and the review prompt.
   registry.Add<SettingsPanelUc>();
   registry.Add<AppRater::AppRaterManager>();
+  // Keys and chests.
+  registry.Add<RotateUc>();
+  registry.Add<KeyUc>();
+  registry.Add<KeyUiUc>();
+  registry.Add<ChestsScreenUc>();
+  registry.Add<ChestButtonUc>();
 }
 
 }  // namespace shardshot

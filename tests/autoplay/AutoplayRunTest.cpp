@@ -28,11 +28,11 @@ using shardshot::rig::GameProcess;
 
 // What the saved progress holds after a run.
 struct Saved {
-  int money, level, fakeLevel;
+  int money, level, fakeLevel, keys;
 };
 Saved ReadStore(const fs::path& store) {
   shardshot::PrefsStore prefs(store.string());
-  return {prefs.GetInt("Money"), prefs.GetInt("Level"), prefs.GetInt("FakeLevel")};
+  return {prefs.GetInt("Money"), prefs.GetInt("Level"), prefs.GetInt("FakeLevel"), prefs.GetInt("Key")};
 }
 
 const std::vector<std::string> kFiveLevels = {"--autoplay", "--levels", "5", "--seed", "1", "--frames", "80000"};
@@ -71,6 +71,15 @@ TEST(AutoplayRun, WinsFiveLevelsInARowWithAReportThatAgreesWithTheStoreAndRepeat
   EXPECT_EQ(saved.level, report["storedLevel"]);
   EXPECT_EQ(saved.fakeLevel, report["storedFakeLevel"]);
   EXPECT_EQ(saved.fakeLevel, 5) << "five levels shown as played";
+  // The first levels' keys were shot, and three of them opened a chests screen.
+  EXPECT_GE(report["keysCollected"].get<int>(), 3);
+  EXPECT_GE(report["bot"]["keyAims"].get<int>(), report["keysCollected"].get<int>()) << "each key was aimed at";
+  EXPECT_GE(report["chestsScreens"].get<int>(), 1);
+  EXPECT_GE(report["chestsOpened"].get<int>(), 3);
+  EXPECT_EQ(report["bot"]["chestTaps"], report["chestsOpened"]) << "every chest was opened by a tap";
+  EXPECT_EQ(saved.keys, report["keys"]);
+  EXPECT_EQ(saved.keys, report["keysCollected"].get<int>() - report["keysSpent"].get<int>())
+      << "the keys held are the keys collected less the keys spent";
   EXPECT_EQ(saved.level, 0) << "the five levels of the list, then the first again";
   EXPECT_NE(first.Stdout().find("shardshot: won 5 lost 0 |"), std::string::npos) << "the summary line: " << first.Stdout();
   EXPECT_EQ(first.Problems(), std::vector<std::string>{}) << "five good levels give no warning and no error";

@@ -21,6 +21,7 @@ TEST(StoredKeys, EveryKeyKeepsItsSavedSpelling) {
       {StoredKeys::FakeLevel, "FakeLevel"},
       {StoredKeys::Money, "Money"},
       {StoredKeys::Key, "Key"},
+      {StoredKeys::KeyReceived, "KeyReceived"},
       {StoredKeys::Bomb, "Bomb"},
       {StoredKeys::Gun, "Gun"},
       {StoredKeys::RewardedGun, "RewardedGun"},

@@ -196,6 +196,25 @@ TEST_F(BrokenContent, EachFaultIsNamedWithItsFileAndPlace) {
        "settings/analytics.json: eventsFile: '../events.jsonl' is not a plain file name"},
       {"remote parameters that are not an object", "settings/remote_parameters", [](json& j) { j = {1, 2}; },
        "settings/remote_parameters.json: expected an object of parameter names and values"},
+      // A level's key, from its one fight stop at z 5 facing +z.
+      {"a key behind the fight stop", "locations/L0",
+       [](json& j) { j["children"].push_back({{"template", "props/Key"}, {"position", {0, 2, 1}}}); },
+       "locations/L0.json: children[1]: the key at (0, 2, 1) is in sight of no fight stop"},
+      {"a key beyond the gun's reach", "locations/L0",
+       [](json& j) { j["children"].push_back({{"template", "props/Key"}, {"position", {0, 2.5, 30}}}); },
+       "locations/L0.json: children[1]: the key at (0, 2.5, 30) is in sight of no fight stop"},
+      {"a key off to the side", "locations/L0",
+       [](json& j) { j["children"].push_back({{"template", "props/Key"}, {"position", {6, 2.5, 13}}}); },
+       "locations/L0.json: children[1]: the key at (6, 2.5, 13) is in sight of no fight stop"},
+      {"a key under the ground", "locations/L0",
+       [](json& j) { j["children"].push_back({{"template", "props/Key"}, {"position", {0, -0.5, 12}}}); },
+       "locations/L0.json: children[1]: the key at (0, -0.5, 12) is in sight of no fight stop"},
+      {"two keys", "locations/L0",
+       [](json& j) {
+         j["children"].push_back({{"template", "props/Key"}, {"position", {0, 2.5, 12}}});
+         j["children"].push_back({{"template", "props/Key"}, {"position", {1, 2.5, 12}}});
+       },
+       "locations/L0.json: children[2]: a second key; a level has one key at most"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -187,10 +187,21 @@ TEST_F(WinScreen, ThePlainCollectLeadsToTheGunOfferOnOddLevelsAndTheLevelOfferOn
   }
 }
 
-TEST_F(WinScreen, MissingOfferScreensLoadTheNextLevelInstead) {
+// A missing offer goes where a declined one goes: the chests screen, or without one the next level.
+TEST_F(WinScreen, MissingOfferScreensOpenTheChestsScreenOrElseLoadTheNextLevel) {
   popups->gunPopupSprites.clear();
   win->rewardedGunScreen = {};
   level->_levelIndex = 1;
+  Show();
+  RunSeconds(0.1f);
+  win->noThanksButton->onClick.Invoke();
+  EXPECT_TRUE(win->chestsScreen->ActiveSelf());
+  EXPECT_FALSE(ReloadRequested());
+
+  win->chestsScreen->SetActive(false);
+  win->chestsScreen = {};
+  win->rewardedLevelScreen = {};
+  level->_levelIndex = 2;
   Show();
   RunSeconds(0.1f);
   win->noThanksButton->onClick.Invoke();
