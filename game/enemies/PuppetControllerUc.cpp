@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
+#include "engine/core/Time.h"
 #include "engine/physics/Rigidbody.h"
 
 namespace shardshot {
@@ -38,7 +39,11 @@ void PuppetControllerUc::CacheStart() {
 void PuppetControllerUc::OnPuppet(const Vec3& ragdollForce, const Vec3& ragdollTorque, float fallDuration) {
   CacheStart();
   _fallDuration = fallDuration;
-  if (_mainRigidbody) {
+  // A shotgun volley lands many pellets in one frame: the enemy is knocked back once for it, or
+  // the pushes add up and hurl it far out of reach, where it can walk for ever.
+  const int frame = Time::Get().frameCount;
+  if (_mainRigidbody && frame != _lastKnockFrame) {
+    _lastKnockFrame = frame;
     _mainRigidbody->SetFreezeRotation(false);
     _mainRigidbody->AddTorque(_startRotation * ragdollTorque * TorqueFactor, ForceMode::VelocityChange);
     _mainRigidbody->AddForce(_startRotation * ragdollForce * ForceFactor, ForceMode::VelocityChange);

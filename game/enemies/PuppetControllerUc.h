@@ -24,7 +24,8 @@ class PuppetControllerUc : public Component {
   /// Caches the bodies and the start pose, freezes the root's rotation, evens out the bodies.
   void Start() override;
 
-  /// Pushes and turns the root, then restarts the wait of `fallDuration` before the stand-up.
+  /// Pushes and turns the root (once a frame, however many hits land in it), then restarts the
+  /// wait of `fallDuration` before the stand-up.
   void OnPuppet(const Vec3& ragdollForce, const Vec3& ragdollTorque, float fallDuration);
   /// The stand-up: waits the fall, then steps the root back upright and up to its start height.
   Routine OffPuppet();
@@ -46,6 +47,7 @@ class PuppetControllerUc : public Component {
   Ref<Transform> _playerTransform;
   bool _cached = false;
   bool _standingUp = false;
+  int _lastKnockFrame = -1;  // the frame of the last push
 };
 
 }  // namespace shardshot

@@ -39,6 +39,26 @@ TEST_F(PuppetAndReactorTest, StandUpStartsOneFallAfterTheLastHit) {
   }
 }
 
+TEST_F(PuppetAndReactorTest, AVolleyOfHitsInOneFrameKnocksBackOnceAndTheNextFrameAgain) {
+  // One enemy takes a single hit, its twin a volley of eight in the same frame.
+  EnemyUc& single = MakeRagdoll({28, 0, 40});
+  EnemyUc& volleyed = MakeRagdoll({34, 0, 40});
+  Activate(single);
+  Activate(volleyed);
+  const Vec3 push{0, 0, -2};
+  single.GetComponent<PuppetControllerUc>()->OnPuppet(push, {0, 0, 0}, 1.5f);
+  for (int pellet = 0; pellet < 8; ++pellet) volleyed.GetComponent<PuppetControllerUc>()->OnPuppet(push, {0, 0, 0}, 1.5f);
+  Step();
+  const Vec3 once = single.GetComponent<Rigidbody>()->Velocity();
+  ASSERT_GT(glm::length(once), 0.5f);
+  EXPECT_NEAR(glm::distance(volleyed.GetComponent<Rigidbody>()->Velocity(), once), 0, 1e-3f)
+      << "the rest of the volley adds nothing";
+  single.GetComponent<PuppetControllerUc>()->OnPuppet(push, {0, 0, 0}, 1.5f);
+  Step();
+  EXPECT_GT(glm::distance(single.GetComponent<Rigidbody>()->Velocity(), volleyed.GetComponent<Rigidbody>()->Velocity()), 0.5f)
+      << "a hit in a later frame pushes again";
+}
+
 TEST_F(PuppetAndReactorTest, StandUpReturnsTheRootUprightToItsStartHeight) {
   EnemyUc& enemy = MakeRagdoll({20, 0, 40});
   Activate(enemy);
