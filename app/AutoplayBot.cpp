@@ -34,6 +34,9 @@
 #include "game/screens/HostageScreenUc.h"
 #include "game/screens/LoseScreenUc.h"
 #include "game/screens/RewardedEnemyScreenUc.h"
+#include "game/screens/ReturnScreenUc.h"
+#include "game/screens/RewardedGunUc.h"
+#include "game/screens/RewardedLevelScreenUc.h"
 #include "game/screens/WinScreenUc.h"
 #include "game/services/AdsManager.h"
 #include "game/services/LocalAdNetwork.h"
@@ -131,6 +134,9 @@ void AutoplayBot::Poll(Input& input) {
     _ecs = {};
     _startButton = {};
     _gun = {};
+    _gunOffer = {};
+    _bonusLevelOffer = {};
+    _welcomeGift = {};
     _enemies.clear();
     _inFlight.clear();
     _enemiesSeenFrame = -1;
@@ -190,6 +196,19 @@ bool AutoplayBot::AnswerScreens() {
   else if (Shown(hud->loseParent.Get())) screen = "lose";
   else if (Shown(hud->hostagePanel.Get())) screen = "hostage";
   else if (Shown(hud->rewardedEnemyScreen.Get())) screen = "bonus enemy";
+  // The win screen's offers and the welcome-back gift are screens of their own on the HUD.
+  RewardedGunUc* gunOffer = Find(_gunOffer);
+  RewardedLevelScreenUc* bonusLevelOffer = Find(_bonusLevelOffer);
+  ReturnScreenUc* gift = Find(_welcomeGift);
+  if (!screen.empty()) {
+    // one of the level's own screens is up
+  } else if (gunOffer && Shown(&gunOffer->Object())) {
+    screen = "gun offer";
+  } else if (bonusLevelOffer && Shown(&bonusLevelOffer->Object())) {
+    screen = "bonus level offer";
+  } else if (gift && gift->Offered() && Shown(gift->content.Get())) {
+    screen = "welcome gift";
+  }
   if (screen != _screen) {
     _screen = screen;
     _screenFrames = 0;
@@ -234,6 +253,17 @@ bool AutoplayBot::AnswerScreens() {
       else
         answer({hostage->noThanksButton.Get(), hostage->replayButton.Get()}, _counts.replays);
     }
+  } else if (screen == "gun offer" || screen == "bonus level offer") {
+    // The advertisement when one is ready, else "no thanks" once it shows (after 2.5 s).
+    Button* watch = screen == "gun offer" ? gunOffer->rewardedButton.Get() : bonusLevelOffer->rewardedButton.Get();
+    Button* refuse = screen == "gun offer" ? gunOffer->noThanks.Get() : bonusLevelOffer->noThanks.Get();
+    if (_settings.watchAds && AdsManager::Instance().IsRewardedAdReady())
+      answer({watch}, _counts.offersTaken);
+    else
+      answer({refuse}, _counts.offersDeclined);
+  } else if (screen == "welcome gift") {
+    const bool watch = _settings.watchAds && AdsManager::Instance().IsRewardedAdReady();
+    answer({watch ? gift->rewardedButton.Get() : gift->button.Get()}, _counts.giftsCollected);
   } else if (_settings.watchAds && hud->rewardedEnemyScreenUc) {
     // The bonus enemy: summon it for an advertisement, or let the offer lapse.
     TapButton(hud->rewardedEnemyScreenUc->summonButton.Get());

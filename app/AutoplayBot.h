@@ -24,6 +24,9 @@ class EmitterUc;
 class Engine;
 class EnemyUc;
 class GunUc;
+class ReturnScreenUc;
+class RewardedGunUc;
+class RewardedLevelScreenUc;
 class StartButtonUc;
 class Resources;
 class SceneObject;
@@ -71,6 +74,9 @@ class AutoplayBot : public PointerSource {
     int replays = 0;      // levels replayed from a lose or hostage screen
     int collects = 0;     // win screens answered
     int adsClosed = 0;    // advertisements closed with their button
+    int offersTaken = 0;  // gun and bonus-level offers answered with the advertisement
+    int offersDeclined = 0;  // gun and bonus-level offers answered with "no thanks"
+    int giftsCollected = 0;  // welcome-back gifts taken (with or without the advertisement)
   };
 
   AutoplayBot(Engine& engine, AutoplaySettings settings);
@@ -155,6 +161,9 @@ class AutoplayBot : public PointerSource {
   Ref<EcsStartup> _ecs;
   Ref<StartButtonUc> _startButton;
   Ref<GunUc> _gun;
+  Ref<RewardedGunUc> _gunOffer;
+  Ref<RewardedLevelScreenUc> _bonusLevelOffer;
+  Ref<ReturnScreenUc> _welcomeGift;
   std::vector<Ref<EnemyUc>> _enemies;  // every enemy of the level, also those still waiting
   int _enemiesSeenFrame = -1;
   float _idleSince = -1;     // game time since which there has been nothing to shoot at

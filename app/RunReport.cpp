@@ -86,6 +86,13 @@ nlohmann::json RunReport::ToJson(const PrefsStore& prefs, const AutoplayBot* bot
         {"shieldTilesReleased", stats.shieldTilesReleased},
         {"shieldsFallen", stats.shieldsFallen},
         {"hostageCheers", stats.hostageCheers}}},
+      {"offers",
+       {{"gunOffersTaken", stats.gunOffersTaken},
+        {"bonusOffersTaken", stats.bonusOffersTaken},
+        {"bonusLevelsPlayed", stats.bonusLevelsPlayed},
+        {"welcomeGifts", stats.welcomeGifts},
+        {"storedRewardedNumber", prefs.GetInt(LevelManager::RewardedNumberKey)},
+        {"storedLastSession", prefs.GetString(StoredKeys::LastSession)}}},
       {"frames", frames},
   };
   nlohmann::json levels = nlohmann::json::array();
@@ -95,7 +102,9 @@ nlohmann::json RunReport::ToJson(const PrefsStore& prefs, const AutoplayBot* bot
     const AutoplayBot::Counts& c = bot->GetCounts();
     report["bot"] = {{"starts", c.starts},       {"aimedShots", c.aimedShots}, {"headAims", c.headAims}, {"fireBallAims", c.fireBallAims},
                      {"upgrades", c.upgrades},   {"continues", c.continues},   {"replays", c.replays},
-                     {"collects", c.collects},   {"adsClosed", c.adsClosed}};
+                     {"collects", c.collects},   {"adsClosed", c.adsClosed},
+                     {"offersTaken", c.offersTaken}, {"offersDeclined", c.offersDeclined},
+                     {"giftsCollected", c.giftsCollected}};
   }
   nlohmann::json rss = nlohmann::json::array();
   for (double mb : _rssAfterLevel) rss.push_back(std::round(mb * 10.0) / 10.0);

@@ -18,6 +18,7 @@
 #include "game/level/LevelManager.h"
 #include "game/screens/GunPopupManager.h"
 #include "game/services/AdsManager.h"
+#include "game/services/PlayStats.h"
 
 namespace shardshot {
 
@@ -52,7 +53,6 @@ void WinScreenUc::Describe(Fields& f) {
   f("headerText", headerText);
   f("shine", shine);
   f("chestsScreen", chestsScreen);
-  f("confetti", confetti);
 }
 
 void WinScreenUc::Awake() {
@@ -74,10 +74,10 @@ void WinScreenUc::OnEnable() {
   SetObjectShown(collectButton, false);
   SetObjectShown(values, false);
   SetObjectShown(noThanksButton, false);
-  SetShown(confetti, true);
 
   const bool rewardedLevel = LevelManager::Instance().IsRewardedLevel();
   Log::Info("Is rewarded: {}", rewardedLevel);
+  if (rewardedLevel) ++PlayStats::Current().bonusLevelsPlayed;
 
   std::string white, black, color;
   float startFill = 0, endFill = 0;

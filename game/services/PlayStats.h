@@ -25,6 +25,10 @@ struct PlayStats {
   int shieldTilesReleased = 0;  // shield tiles knocked loose
   int shieldsFallen = 0;     // shields that fell away from their enemy
   int hostageCheers = 0;     // hostages that cheered their rescue
+  int gunOffersTaken = 0;    // guns lent by the win screen's gun offer (advertisement watched)
+  int bonusOffersTaken = 0;  // bonus levels opened by the win screen's bonus-level offer
+  int bonusLevelsPlayed = 0; // bonus levels won
+  int welcomeGifts = 0;      // welcome-back gifts paid, plain or for an advertisement
   std::vector<std::string> levelGuns;  // the gun in hand at each win screen, in order
 
   /// The counters of this process.
