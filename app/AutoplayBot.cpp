@@ -78,6 +78,8 @@ void AutoplaySettings::Describe(Fields& f) {
   f("shootFireBalls", shootFireBalls);
   f("aimOffset", aimOffset, Between(-10000, 10000));
   f("watchAds", watchAds);
+  f("plainCollectEvery", plainCollectEvery, Between(0, 1000));
+  f("adWaitSeconds", adWaitSeconds, Between(0, 60));
   f("continuesPerLevel", continuesPerLevel, Between(-1, 1000));
   f("upgradesPerLevel", upgradesPerLevel, Between(0, 1000));
   f("reticle", reticle, NotEmpty());
@@ -142,6 +144,7 @@ void AutoplayBot::Poll(Input& input) {
     _enemiesSeenFrame = -1;
     _idleSince = -1;
     _idleReported = false;
+    _shopSince = -1;
     _waitFrames = _settings.lookFrames;
     _continues = _upgrades = 0;
     _screen.clear();
@@ -230,7 +233,8 @@ bool AutoplayBot::AnswerScreens() {
     // The multiplied collect plays an advertisement; the plain one and "no thanks" pay once.
     if (auto* win = hud->completeParent->GetComponent<WinScreenUc>()) {
       const bool adOffer = Label(win->collectText.Get()).starts_with("COLLECT X");
-      if (adOffer && _settings.watchAds)
+      const bool plain = _settings.plainCollectEvery > 0 && (_counts.collects + 1) % _settings.plainCollectEvery == 0;
+      if (adOffer && _settings.watchAds && !plain)
         answer({win->collectButton.Get(), win->noThanksButton.Get()}, _counts.collects);
       else
         answer({win->noThanksButton.Get(), adOffer ? nullptr : win->collectButton.Get()}, _counts.collects);
@@ -290,6 +294,12 @@ bool AutoplayBot::StartLevel() {
       return true;
     }
   }
+  // With advertisements wanted, linger in the shop a little while one loads: the welcome-back
+  // gift, when it is due, comes up only with one ready.
+  if (_shopSince < 0) _shopSince = _engine.GetTime().unscaledTime;
+  if (_settings.watchAds && !AdsManager::Instance().IsRewardedAdReady() &&
+      _engine.GetTime().unscaledTime - _shopSince < _settings.adWaitSeconds)
+    return true;
   Camera* camera = Camera::Main();
   if (!camera) return false;
   Vec3 at = camera->WorldToScreenPoint(start->GetTransform().Position());

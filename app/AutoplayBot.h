@@ -49,6 +49,12 @@ struct AutoplaySettings {
   bool shootFireBalls = true;  // shoot down a thrown fire ball before anything else
   Vec2 aimOffset{0};         // screen pixels added to every aim point (a miss on purpose)
   bool watchAds = true;      // take every rewarded offer
+  // Every this many win screens the plain collect instead of the multiplied one, because only the
+  // plain one leads on to the gun or bonus-level offer while the advertisement that was just
+  // watched is reloading; 0: always the multiplied collect.
+  int plainCollectEvery = 3;
+  // With watchAds, seconds the bot lingers in the pre-game shop for an advertisement to load.
+  float adWaitSeconds = 5;
   int continuesPerLevel = -1;  // continues for an advertisement before replaying; -1: no limit
   int upgradesPerLevel = 2;  // money upgrades bought in each pre-game shop
   std::string reticle = "Reticle";  // the HUD element the shots go through
@@ -167,6 +173,7 @@ class AutoplayBot : public PointerSource {
   std::vector<Ref<EnemyUc>> _enemies;  // every enemy of the level, also those still waiting
   int _enemiesSeenFrame = -1;
   float _idleSince = -1;     // game time since which there has been nothing to shoot at
+  float _shopSince = -1;     // unscaled time the bot first looked at this level's start button
   bool _idleReported = false;
   Ref<SceneObject> _advertisement;
   int _advertisementFrames = 0;

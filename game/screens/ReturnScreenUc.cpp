@@ -12,6 +12,7 @@
 #include "game/base/GamePrefs.h"
 #include "game/economy/MoneyManager.h"
 #include "game/level/LevelManager.h"
+#include "game/screens/EmitterUc.h"
 #include "game/services/AdsManager.h"
 #include "game/services/PlayStats.h"
 
@@ -41,9 +42,28 @@ void ReturnScreenUc::Start() {
   if (LevelManager::Exists() && LevelManager::Instance().IsRewardedLevel()) return;
   // Once per day of the month, as the gift has always been given.
   if (last && last->day == now.day) return;
-  if (!AdsManager::Instance().IsRewardedAdReady()) return;
+  _waiting = !TryOffer();
+  if (_waiting) {
+    Log::Info("ReturnScreenUc: today's gift waits for an advertisement");
+    _hud = MakeRef(Engine::Current().FindObjectOfType<EmitterUc>());
+  }
+}
 
-  prefs.SetString(LastSessionKey, now.ToString());  // at once, so a replay today shows nothing
+void ReturnScreenUc::Update() {
+  if (!_waiting) return;
+  // Only before play: the panel covers the level, and a fight must not go on under it.
+  if (!_hud || !_hud->shopInterface || !_hud->shopInterface->ActiveInHierarchy()) {
+    Log::Info("ReturnScreenUc: no advertisement was ready before play; the gift waits for the next level");
+    _waiting = false;
+    return;
+  }
+  if (TryOffer()) _waiting = false;
+}
+
+bool ReturnScreenUc::TryOffer() {
+  if (!AdsManager::Instance().IsRewardedAdReady()) return false;
+  const WallDate now = Engine::Current().GetClock().LocalDateTime();
+  GamePrefs().SetString(LastSessionKey, now.ToString());  // at once, so a replay today shows nothing
   const std::string symbol = MoneyManager::GetMoneySymbol();
   if (money) money->SetText(fmt::format("{0}{1}", StandardMoney, symbol));
   if (multiplyMoney) multiplyMoney->SetText(fmt::format("{0}{1}", RewardedMoney, symbol));
@@ -68,6 +88,7 @@ void ReturnScreenUc::Start() {
   }
   _offered = true;
   if (content) content->SetActive(true);
+  return true;
 }
 
 void ReturnScreenUc::Pay(int amount) {

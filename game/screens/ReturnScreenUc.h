@@ -1,7 +1,9 @@
 #pragma once
 // The welcome-back gift: once a day, at the first level start of a new day of the month, a gift
 // of money, ten times as much for a rewarded advertisement. "LastSession" keeps the date-time of
-// the last gift; the date comes from the engine's clock.
+// the last gift; the date comes from the engine's clock. The gift needs a ready advertisement;
+// one still loading when the level opens (as after a cold start or a watched advertisement) is
+// waited for while the pre-game shop is open.
 #include <string>
 #include <string_view>
 
@@ -12,6 +14,7 @@
 namespace shardshot {
 
 class Button;
+class EmitterUc;
 class Text;
 
 class ReturnScreenUc : public Component {
@@ -30,14 +33,20 @@ class ReturnScreenUc : public Component {
   void Describe(Fields& f) override;
   /// Decides whether today's gift is due, and if so offers it.
   void Start() override;
+  /// While the gift waits for an advertisement: offers it once one is ready, gives up at play.
+  void Update() override;
 
   /// The gift panel is up and unanswered.
   bool Offered() const { return _offered; }
 
  private:
+  // Offers the gift when an advertisement is ready; false when it is not (yet).
+  bool TryOffer();
   void Pay(int amount);
 
   bool _offered = false;
+  bool _waiting = false;  // today's gift is due and waits for an advertisement
+  Ref<EmitterUc> _hud;    // whose pre-game shop bounds the wait
 };
 
 }  // namespace shardshot
