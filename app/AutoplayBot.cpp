@@ -8,6 +8,7 @@
 
 #include "engine/anim/AnimController.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Time.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/physics/Collider.h"
@@ -145,6 +146,10 @@ void AutoplayBot::Poll(Input& input) {
     _idleSince = -1;
     _idleReported = false;
     _shopSince = -1;
+    const WallDate today = _engine.GetClock().LocalDateTime();
+    const int day = today.year * 10000 + today.month * 100 + today.day;
+    _newDay = _sceneDay >= 0 && day != _sceneDay;
+    _sceneDay = day;
     _waitFrames = _settings.lookFrames;
     _continues = _upgrades = 0;
     _screen.clear();
@@ -294,10 +299,11 @@ bool AutoplayBot::StartLevel() {
       return true;
     }
   }
-  // With advertisements wanted, linger in the shop a little while one loads: the welcome-back
-  // gift, when it is due, comes up only with one ready.
+  // The first level of a new day (the phone's clock says so) may bring the welcome-back gift,
+  // which comes up only with an advertisement ready: with advertisements wanted, linger in the
+  // shop a little while one loads.
   if (_shopSince < 0) _shopSince = _engine.GetTime().unscaledTime;
-  if (_settings.watchAds && !AdsManager::Instance().IsRewardedAdReady() &&
+  if (_newDay && _settings.watchAds && !AdsManager::Instance().IsRewardedAdReady() &&
       _engine.GetTime().unscaledTime - _shopSince < _settings.adWaitSeconds)
     return true;
   Camera* camera = Camera::Main();

@@ -53,7 +53,8 @@ struct AutoplaySettings {
   // plain one leads on to the gun or bonus-level offer while the advertisement that was just
   // watched is reloading; 0: always the multiplied collect.
   int plainCollectEvery = 3;
-  // With watchAds, seconds the bot lingers in the pre-game shop for an advertisement to load.
+  // With watchAds, seconds the bot lingers in the pre-game shop of a new day's first level for an
+  // advertisement to load (the welcome-back gift needs one).
   float adWaitSeconds = 5;
   int continuesPerLevel = -1;  // continues for an advertisement before replaying; -1: no limit
   int upgradesPerLevel = 2;  // money upgrades bought in each pre-game shop
@@ -174,6 +175,8 @@ class AutoplayBot : public PointerSource {
   int _enemiesSeenFrame = -1;
   float _idleSince = -1;     // game time since which there has been nothing to shoot at
   float _shopSince = -1;     // unscaled time the bot first looked at this level's start button
+  int _sceneDay = -1;        // the local date (yyyymmdd) when the current level was loaded
+  bool _newDay = false;      // the date changed since the level before
   bool _idleReported = false;
   Ref<SceneObject> _advertisement;
   int _advertisementFrames = 0;
