@@ -3,9 +3,11 @@
 // offered. The date comes from the engine's clock, set here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/WallDate.h"
+#include "game/screens/EmitterUc.h"
 #include "game/screens/ReturnScreenUc.h"
 #include "tests/game/screens/ScreenRig.h"
 
@@ -131,6 +133,45 @@ TEST_F(WelcomeGift, ANewPlayerMeetsTheGiftTheNextDayAndNeverOnARewardedLevel) {
   EXPECT_EQ(prefs.GetString("LastSession"), "2026-05-04 20:00:00") << "still due";
   level->_rewarded = false;
   EXPECT_TRUE(PanelUp(Start()));
+}
+
+// An advertisement still loading when the level opens (as after a cold start) is waited for
+// while the pre-game shop is open, never once play has started.
+TEST_F(WelcomeGift, ItWaitsForAnAdvertisementWhileTheShopIsOpen) {
+  SceneObject& hud = Node("Hud", *canvas);
+  auto& emitter = hud.AddComponent<EmitterUc>();
+  SceneObject& shop = Node("Shop", hud);
+  emitter.shopInterface = shop.GetRef();
+  const struct {
+    const char* name;
+    float adAfter;     // seconds into the level the advertisement is ready
+    float playAfter;   // seconds into the level play starts (the shop closes)
+    bool offered;
+  } cases[] = {
+      {"the advertisement comes while the shop is open", 2, 4, true},
+      {"play starts first", 4, 2, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    prefs.SetString("LastSession", "2026-05-04 20:00:00");
+    SetNow("2026-05-05 09:00:00");
+    shop.SetActive(true);
+    ads->rewardedReady = false;
+    ReturnScreenUc& gift = Start();
+    EXPECT_FALSE(PanelUp(gift));
+    const float first = std::min(c.adAfter, c.playAfter), second = std::max(c.adAfter, c.playAfter);
+    auto event = [&](float at) {
+      if (at == c.adAfter) ads->rewardedReady = true; else shop.SetActive(false);
+    };
+    RunSeconds(first);
+    event(first);
+    RunSeconds(second - first);
+    event(second);
+    RunSeconds(1);
+    EXPECT_EQ(PanelUp(gift), c.offered);
+    EXPECT_EQ(prefs.GetString("LastSession"), c.offered ? "2026-05-05 09:00:02" : "2026-05-04 20:00:00")
+        << "a gift not offered is still due";
+  }
 }
 
 }  // namespace
