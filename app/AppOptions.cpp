@@ -23,6 +23,9 @@ const char* AppUsage() {
   --levels N            stop after N completed levels
   --frames N            stop after N frames
   --seed S              seed of the game's random generator (default 1)
+  --date "Y-M-D h:m:s"  with --headless: the local date and time the run starts at, e.g.
+                        "2026-12-24 23:50:00" (default 2026-06-15 12:00:00); it moves on
+                        with the game's time, so a run crosses midnight at the same frame
   --prefs PATH          saved-progress database; the run's log is written beside it
                         (progress.db logs to progress.log)
   --verbose             every log line on the console too (by default the console shows
@@ -99,6 +102,14 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, 
         return std::nullopt;
       }
       o.seedGiven = true;
+    } else if (a == "--date") {
+      const std::string* v = value("a date and time");
+      if (!v) return std::nullopt;
+      o.date = WallDate::Parse(*v);
+      if (!o.date) {
+        error = "--date: '" + *v + "' is not a date and time like \"2026-12-24 23:50:00\"";
+        return std::nullopt;
+      }
     } else if (a == "--prefs" || a == "--content" || a == "--screenshot" || a == "--report" ||
                a == "--bot-settings" || a == "--gun-icons") {
       const std::string* v = value("a path");
@@ -117,6 +128,10 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, 
       error = "unknown option '" + a + "'";
       return std::nullopt;
     }
+  }
+  if (o.date && !o.headless) {
+    error = "--date needs --headless: a window plays at the local time";
+    return std::nullopt;
   }
   if (o.width == 0 || o.height == 0) {
     error = "--width and --height must be above zero";

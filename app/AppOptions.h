@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/WallDate.h"
+
 namespace shardshot {
 
 struct AppOptions {
@@ -22,6 +24,7 @@ struct AppOptions {
   std::string reportPath;
   std::string botSettingsPath;  // keys laid over content/settings/autoplay.json
   std::string gunIconsDir;      // draw every gun's shop icon into this folder and exit
+  std::optional<WallDate> date;  // headless: the local date-time the run starts at
   std::vector<std::string> bakeColliders;  // enemy templates to run the collider tool on, then exit
   int width = 720;
   int height = 1280;

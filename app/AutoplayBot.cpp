@@ -8,6 +8,7 @@
 
 #include "engine/anim/AnimController.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Time.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/physics/Collider.h"
@@ -42,6 +43,9 @@
 #include "game/screens/HostageScreenUc.h"
 #include "game/screens/LoseScreenUc.h"
 #include "game/screens/RewardedEnemyScreenUc.h"
+#include "game/screens/ReturnScreenUc.h"
+#include "game/screens/RewardedGunUc.h"
+#include "game/screens/RewardedLevelScreenUc.h"
 #include "game/screens/WinScreenUc.h"
 #include "game/services/AdsManager.h"
 #include "game/services/AppRaterManager.h"
@@ -86,6 +90,8 @@ void AutoplaySettings::Describe(Fields& f) {
   f("shootFireBalls", shootFireBalls);
   f("aimOffset", aimOffset, Between(-10000, 10000));
   f("watchAds", watchAds);
+  f("plainCollectEvery", plainCollectEvery, Between(0, 1000));
+  f("adWaitSeconds", adWaitSeconds, Between(0, 60));
   f("continuesPerLevel", continuesPerLevel, Between(-1, 1000));
   f("upgradesPerLevel", upgradesPerLevel, Between(0, 1000));
   f("reticle", reticle, NotEmpty());
@@ -147,11 +153,19 @@ void AutoplayBot::Poll(Input& input) {
     _gun = {};
     _key = {};
     _keySeen = false;
+    _gunOffer = {};
+    _bonusLevelOffer = {};
+    _welcomeGift = {};
     _enemies.clear();
     _inFlight.clear();
     _enemiesSeenFrame = -1;
     _idleSince = -1;
     _idleReported = false;
+    _shopSince = -1;
+    const WallDate today = _engine.GetClock().LocalDateTime();
+    const int day = today.year * 10000 + today.month * 100 + today.day;
+    _newDay = _sceneDay >= 0 && day != _sceneDay;
+    _sceneDay = day;
     _waitFrames = _settings.lookFrames;
     _continues = _upgrades = _carouselMoves = 0;
     _screen.clear();
@@ -227,6 +241,19 @@ bool AutoplayBot::AnswerScreens() {
   else if (Shown(hud->loseParent.Get())) screen = "lose";
   else if (Shown(hud->hostagePanel.Get())) screen = "hostage";
   else if (Shown(hud->rewardedEnemyScreen.Get())) screen = "bonus enemy";
+  // The win screen's offers and the welcome-back gift are screens of their own on the HUD.
+  RewardedGunUc* gunOffer = Find(_gunOffer);
+  RewardedLevelScreenUc* bonusLevelOffer = Find(_bonusLevelOffer);
+  ReturnScreenUc* gift = Find(_welcomeGift);
+  if (!screen.empty()) {
+    // one of the level's own screens is up
+  } else if (gunOffer && Shown(&gunOffer->Object())) {
+    screen = "gun offer";
+  } else if (bonusLevelOffer && Shown(&bonusLevelOffer->Object())) {
+    screen = "bonus level offer";
+  } else if (gift && gift->Offered() && Shown(gift->content.Get())) {
+    screen = "welcome gift";
+  }
   if (screen != _screen) {
     _screen = screen;
     _screenFrames = 0;
@@ -256,8 +283,11 @@ bool AutoplayBot::AnswerScreens() {
     if (win) {
       const bool adOffer = Label(win->collectText.Get()).starts_with("COLLECT X");
       // A key collected since the last plain collect is worth the chests screen, which only the
-      // plain collect leads to (and which lets the next levels offer their keys again).
-      if (adOffer && _settings.watchAds && !_keyAwaitingChests) {
+      // plain collect leads to (and which lets the next levels offer their keys again); and every
+      // few wins the plain collect leads on to the gun or bonus-level offer.
+      const bool plain = _keyAwaitingChests ||
+                         (_settings.plainCollectEvery > 0 && (_counts.collects + 1) % _settings.plainCollectEvery == 0);
+      if (adOffer && _settings.watchAds && !plain) {
         answer({win->collectButton.Get(), win->noThanksButton.Get()}, _counts.collects);
       } else {
         const int before = _counts.collects;
@@ -283,6 +313,17 @@ bool AutoplayBot::AnswerScreens() {
       else
         answer({hostage->noThanksButton.Get(), hostage->replayButton.Get()}, _counts.replays);
     }
+  } else if (screen == "gun offer" || screen == "bonus level offer") {
+    // The advertisement when one is ready, else "no thanks" once it shows (after 2.5 s).
+    Button* watch = screen == "gun offer" ? gunOffer->rewardedButton.Get() : bonusLevelOffer->rewardedButton.Get();
+    Button* refuse = screen == "gun offer" ? gunOffer->noThanks.Get() : bonusLevelOffer->noThanks.Get();
+    if (_settings.watchAds && AdsManager::Instance().IsRewardedAdReady())
+      answer({watch}, _counts.offersTaken);
+    else
+      answer({refuse}, _counts.offersDeclined);
+  } else if (screen == "welcome gift") {
+    const bool watch = _settings.watchAds && AdsManager::Instance().IsRewardedAdReady();
+    answer({watch ? gift->rewardedButton.Get() : gift->button.Get()}, _counts.giftsCollected);
   } else if (_settings.watchAds && hud->rewardedEnemyScreenUc) {
     // The bonus enemy: summon it for an advertisement, or let the offer lapse.
     TapButton(hud->rewardedEnemyScreenUc->summonButton.Get());
@@ -328,6 +369,13 @@ bool AutoplayBot::StartLevel() {
       return true;
     }
   }
+  // The first level of a new day (the phone's clock says so) may bring the welcome-back gift,
+  // which comes up only with an advertisement ready: with advertisements wanted, linger in the
+  // shop a little while one loads.
+  if (_shopSince < 0) _shopSince = _engine.GetTime().unscaledTime;
+  if (_newDay && _settings.watchAds && !AdsManager::Instance().IsRewardedAdReady() &&
+      _engine.GetTime().unscaledTime - _shopSince < _settings.adWaitSeconds)
+    return true;
   if (ChooseGun()) return true;
   Camera* camera = Camera::Main();
   if (!camera) return false;

@@ -30,6 +30,9 @@ class EnemyUc;
 class GunContentUc;
 class GunUc;
 class KeyUc;
+class ReturnScreenUc;
+class RewardedGunUc;
+class RewardedLevelScreenUc;
 class StartButtonUc;
 class Resources;
 class SceneObject;
@@ -52,6 +55,13 @@ struct AutoplaySettings {
   bool shootFireBalls = true;  // shoot down a thrown fire ball before anything else
   Vec2 aimOffset{0};         // screen pixels added to every aim point (a miss on purpose)
   bool watchAds = true;      // take every rewarded offer
+  // Every this many win screens the plain collect instead of the multiplied one, because only the
+  // plain one leads on to the gun or bonus-level offer while the advertisement that was just
+  // watched is reloading; 0: always the multiplied collect.
+  int plainCollectEvery = 3;
+  // With watchAds, seconds the bot lingers in the pre-game shop of a new day's first level for an
+  // advertisement to load (the welcome-back gift needs one).
+  float adWaitSeconds = 5;
   int continuesPerLevel = -1;  // continues for an advertisement before replaying; -1: no limit
   int upgradesPerLevel = 2;  // money upgrades bought in each pre-game shop
   std::string reticle = "Reticle";  // the HUD element the shots go through
@@ -86,6 +96,9 @@ class AutoplayBot : public PointerSource {
     int chestTaps = 0;    // closed chests tapped on the chests screen
     int chestOffersTaken = 0;     // more chests bought with an advertisement
     int chestOffersDeclined = 0;  // "no thanks" to that offer
+    int offersTaken = 0;  // gun and bonus-level offers answered with the advertisement
+    int offersDeclined = 0;  // gun and bonus-level offers answered with "no thanks"
+    int giftsCollected = 0;  // welcome-back gifts taken (with or without the advertisement)
   };
 
   AutoplayBot(Engine& engine, AutoplaySettings settings);
@@ -188,9 +201,15 @@ class AutoplayBot : public PointerSource {
   Ref<KeyUc> _key;
   bool _keySeen = false;            // this level's key was in sight
   bool _keyAwaitingChests = false;  // a key collected since the last plain collect (run-wide)
+  Ref<RewardedGunUc> _gunOffer;
+  Ref<RewardedLevelScreenUc> _bonusLevelOffer;
+  Ref<ReturnScreenUc> _welcomeGift;
   std::vector<Ref<EnemyUc>> _enemies;  // every enemy of the level, also those still waiting
   int _enemiesSeenFrame = -1;
   float _idleSince = -1;     // game time since which there has been nothing to shoot at
+  float _shopSince = -1;     // unscaled time the bot first looked at this level's start button
+  int _sceneDay = -1;        // the local date (yyyymmdd) when the current level was loaded
+  bool _newDay = false;      // the date changed since the level before
   bool _idleReported = false;
   Ref<SceneObject> _advertisement;
   int _advertisementFrames = 0;

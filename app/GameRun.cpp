@@ -50,7 +50,12 @@ int RunGame(const AppOptions& options, Resources& resources, const std::string& 
   }
 
   PrefsStore prefs(prefsPath);  // before the engine, which flushes it when it shuts down
-  Engine engine(options.headless ? nullptr : std::make_unique<RealClock>());
+  std::unique_ptr<Clock> clock;
+  if (options.headless)
+    clock = std::make_unique<SimulatedClock>(options.date.value_or(SimulatedClock::kDefaultStart));
+  else
+    clock = std::make_unique<RealClock>();
+  Engine engine(std::move(clock));
   engine.GetRandom().Seed(options.seed);
   engine.SetPrefs(&prefs);
   AppDisplay display;

@@ -91,6 +91,13 @@ nlohmann::json RunReport::ToJson(const PrefsStore& prefs, const AutoplayBot* bot
       {"gunsSelected", stats.gunsSelected},
       {"gunsTried", stats.gunsTried},
       {"storedGunPopup", prefs.GetFloat(GunPopupManager::GunPopupKey)},
+      {"offers",
+       {{"gunOffersTaken", stats.gunOffersTaken},
+        {"bonusOffersTaken", stats.bonusOffersTaken},
+        {"bonusLevelsPlayed", stats.bonusLevelsPlayed},
+        {"welcomeGifts", stats.welcomeGifts},
+        {"storedRewardedNumber", prefs.GetInt(LevelManager::RewardedNumberKey)},
+        {"storedLastSession", prefs.GetString(StoredKeys::LastSession)}}},
       {"frames", frames},
   };
   // The review dialogue and the settings panel (which the bot leaves alone).
@@ -112,11 +119,11 @@ nlohmann::json RunReport::ToJson(const PrefsStore& prefs, const AutoplayBot* bot
                      {"upgrades", c.upgrades},   {"continues", c.continues},   {"replays", c.replays},
                      {"collects", c.collects},   {"adsClosed", c.adsClosed},
                      {"reviewsAnswered", c.reviewsAnswered},
-                     {"carouselDrags", c.carouselDrags}, {"gunsPicked", c.gunsPicked}};
-    report["bot"]["keyAims"] = c.keyAims;
-    report["bot"]["chestTaps"] = c.chestTaps;
-    report["bot"]["chestOffersTaken"] = c.chestOffersTaken;
-    report["bot"]["chestOffersDeclined"] = c.chestOffersDeclined;
+                     {"carouselDrags", c.carouselDrags}, {"gunsPicked", c.gunsPicked},
+                     {"offersTaken", c.offersTaken}, {"offersDeclined", c.offersDeclined},
+                     {"giftsCollected", c.giftsCollected},
+                     {"keyAims", c.keyAims},     {"chestTaps", c.chestTaps},
+                     {"chestOffersTaken", c.chestOffersTaken}, {"chestOffersDeclined", c.chestOffersDeclined}};
   }
   nlohmann::json rss = nlohmann::json::array();
   for (double mb : _rssAfterLevel) rss.push_back(std::round(mb * 10.0) / 10.0);

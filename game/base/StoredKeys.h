@@ -54,6 +54,10 @@ inline constexpr std::string_view Tutorial = "Tutorial";
 inline constexpr std::string_view RateScreen = "RateScreen";
 /// int: 1 once a level was won; written, not read.
 inline constexpr std::string_view HideShop = "HideShop";
+/// string: the local date-time of the last welcome-back gift, "YYYY-MM-DD HH:MM:SS"; written at
+/// the first level start and whenever the gift is offered. A value that does not read as a date
+/// counts as long ago.
+inline constexpr std::string_view LastSession = "LastSession";
 
 // Analytics.
 /// int: 1 once the first game start was reported (the install), absent before.

@@ -52,7 +52,6 @@ void WinScreenUc::Describe(Fields& f) {
   f("headerText", headerText);
   f("shine", shine);
   f("chestsScreen", chestsScreen);
-  f("confetti", confetti);
 }
 
 void WinScreenUc::Awake() {
@@ -74,10 +73,10 @@ void WinScreenUc::OnEnable() {
   SetObjectShown(collectButton, false);
   SetObjectShown(values, false);
   SetObjectShown(noThanksButton, false);
-  SetShown(confetti, true);
 
   const bool rewardedLevel = LevelManager::Instance().IsRewardedLevel();
   Log::Info("Is rewarded: {}", rewardedLevel);
+  if (rewardedLevel) ++PlayStats::Current().bonusLevelsPlayed;
 
   std::string white, black, color;
   float startFill = 0, endFill = 0;

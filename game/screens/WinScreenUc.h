@@ -40,7 +40,6 @@ class WinScreenUc : public Component {
   Ref<Text> headerText;
   Ref<Image> shine;
   Ref<SceneObject> chestsScreen;
-  Ref<SceneObject> confetti;        // shown with the screen
 
   void Describe(Fields& f) override;
   void Awake() override;

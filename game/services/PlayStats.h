@@ -36,6 +36,10 @@ struct PlayStats {
   int chestsScreens = 0;     // chests screens that offered chests (3 keys or more held)
   int chestsOpened = 0;      // chests opened on them
   int chestSeries = 0;       // further series of three chests bought with an advertisement
+  int gunOffersTaken = 0;    // guns lent by the win screen's gun offer (advertisement watched)
+  int bonusOffersTaken = 0;  // bonus levels opened by the win screen's bonus-level offer
+  int bonusLevelsPlayed = 0; // bonus levels won
+  int welcomeGifts = 0;      // welcome-back gifts paid, plain or for an advertisement
   std::vector<std::string> levelGuns;  // the gun in hand at each win screen, in order
 
   /// The counters of this process.

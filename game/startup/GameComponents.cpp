@@ -43,6 +43,10 @@
 #include "game/screens/LoseScreenUc.h"
 #include "game/screens/PerfectHit.h"
 #include "game/screens/RewardedEnemyScreenUc.h"
+#include "game/screens/ConfettiActivateUc.h"
+#include "game/screens/ReturnScreenUc.h"
+#include "game/screens/RewardedGunUc.h"
+#include "game/screens/RewardedLevelScreenUc.h"
 #include "game/screens/WinScreenUc.h"
 #include "game/screens/SettingsPanelUc.h"
 #include "game/services/AdsManager.h"
@@ -106,6 +110,10 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.Add<LoseScreenUc>();
   registry.Add<HostageScreenUc>();
   registry.Add<RewardedEnemyScreenUc>();
+  registry.Add<RewardedGunUc>();
+  registry.Add<RewardedLevelScreenUc>();
+  registry.Add<ReturnScreenUc>();
+  registry.Add<ConfettiActivateUc>();
   registry.Add<AreaDestroyerUc>();
   registry.Add<GroundUc>();
   registry.Add<BeautifulDestroyer>();

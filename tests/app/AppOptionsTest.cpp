@@ -14,7 +14,7 @@ TEST(AppOptions, ReadsEveryOption) {
   auto o = ParseAppOptions({"--headless", "--frames", "120", "--seed", "42", "--prefs", "/tmp/p.db", "--levels", "5",
                             "--autoplay", "--width", "360", "--height", "640", "--report", "r.json",
                             "--screenshot", "s.png", "--content", "c", "--check-content", "--bot-settings", "b.json",
-                            "--bake-colliders", "Blue", "enemies/Fly", "--verbose", "--gun-icons", "icons"},
+                            "--bake-colliders", "Blue", "enemies/Fly", "--verbose", "--gun-icons", "icons", "--date", "2026-12-24 23:50:00"},
                            error);
   ASSERT_TRUE(o) << error;
   EXPECT_TRUE(o->headless);
@@ -34,6 +34,8 @@ TEST(AppOptions, ReadsEveryOption) {
   EXPECT_EQ(o->botSettingsPath, "b.json");
   EXPECT_EQ(o->gunIconsDir, "icons");
   EXPECT_EQ(o->bakeColliders, (std::vector<std::string>{"Blue", "enemies/Fly"}));  // up to the next option
+  ASSERT_TRUE(o->date);
+  EXPECT_EQ(o->date->ToString(), "2026-12-24 23:50:00");
 }
 
 TEST(AppOptions, DefaultsWithoutArguments) {
@@ -65,6 +67,10 @@ TEST(AppOptions, FaultsAreRefusedWithAReason) {
       {{"--bake-colliders"}, "--bake-colliders needs a template name or all"},
       {{"--bake-colliders", "--headless"}, "--bake-colliders needs a template name or all"},
       {{"--bake-colliders", "Blue", ""}, "--bake-colliders: a template name is empty"},
+      {{"--headless", "--date"}, "--date needs a date and time"},
+      {{"--headless", "--date", "2026-02-30 10:00:00"}, "--date: '2026-02-30 10:00:00' is not a date and time"},
+      {{"--headless", "--date", "24.12.2026"}, "is not a date and time"},
+      {{"--date", "2026-12-24 23:50:00"}, "--date needs --headless"},
   };
   for (const auto& c : cases) {
     std::string error;

@@ -180,9 +180,40 @@ TEST(AutoplayRun, ThirtyLevelsPlayToTheEnd) {
   EXPECT_EQ(report["levelsWon"], 30);
   EXPECT_EQ(report["performance"]["rssMbAfterEachWin"].size(), 30u);
   Saved saved = ReadStore(soak.Store());
-  EXPECT_EQ(saved.fakeLevel, 30);
-  EXPECT_EQ(saved.level, 0) << "six times round the five levels";
+  // Bonus levels taken from the offers are won too, but are no ordinary levels.
+  const int bonusLevels = report["offers"]["bonusLevelsPlayed"].get<int>();
+  EXPECT_GT(bonusLevels, 0);
+  EXPECT_EQ(saved.fakeLevel, 30 - bonusLevels);
+  EXPECT_EQ(saved.level, saved.fakeLevel % 5) << "round and round the five levels";
   EXPECT_EQ(saved.money, report["money"]);
+}
+
+// Twenty levels from just before midnight: the win screens' offers lend guns and open bonus
+// levels, and the first level of the new day brings the welcome-back gift. What the report
+// counts is what the store holds.
+TEST(AutoplayRun, TwentyLevelsAcrossMidnightMeetTheOffersAndTheWelcomeBackGift) {
+  GameProcess run("offers-midnight", {"--autoplay", "--levels", "20", "--seed", "1", "--frames", "200000", "--date",
+                                      "2026-12-24 23:50:00"});
+  ASSERT_EQ(run.RunToEnd(), 0) << run.Stderr();
+  json report = run.Report();
+  EXPECT_EQ(report["levelsWon"], 20);
+  const json& offers = report["offers"];
+  EXPECT_GE(offers["gunOffersTaken"].get<int>(), 1);
+  EXPECT_GE(offers["bonusLevelsPlayed"].get<int>(), 1);
+  EXPECT_EQ(offers["bonusLevelsPlayed"], offers["bonusOffersTaken"]) << "every bonus level taken was won";
+  EXPECT_EQ(offers["welcomeGifts"], 1) << "one new day, one gift";
+  EXPECT_EQ(report["bot"]["giftsCollected"], 1);
+  EXPECT_EQ(report["bot"]["offersTaken"].get<int>(),
+            offers["gunOffersTaken"].get<int>() + offers["bonusOffersTaken"].get<int>());
+  // The store agrees: the bonus levels cycle "RewardedNumber", the gift wrote the new day.
+  Saved saved = ReadStore(run.Store());
+  EXPECT_EQ(saved.fakeLevel, 20 - offers["bonusLevelsPlayed"].get<int>());
+  EXPECT_EQ(offers["storedRewardedNumber"].get<int>(), (offers["bonusOffersTaken"].get<int>() - 1) % 3 + 1);
+  shardshot::PrefsStore prefs(run.Store().string());
+  EXPECT_EQ(prefs.GetString("LastSession").substr(0, 10), "2026-12-25");
+  EXPECT_EQ(offers["storedLastSession"], prefs.GetString("LastSession"));
+  EXPECT_NE(run.Log().find("Location 'locations/Rewarded01'"), std::string::npos) << "the first bonus level was played";
+  EXPECT_EQ(run.Problems(), std::vector<std::string>{});
 }
 
 // A gun saved before the level, each single-shot gun of the game in turn: the gun is in hand from

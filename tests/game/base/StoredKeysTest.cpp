@@ -29,6 +29,7 @@ TEST(StoredKeys, EveryKeyKeepsItsSavedSpelling) {
       {StoredKeys::Tutorial, "Tutorial"},
       {StoredKeys::RateScreen, "RateScreen"},
       {StoredKeys::HideShop, "HideShop"},
+      {StoredKeys::LastSession, "LastSession"},
       {StoredKeys::FirstStart, "First start"},
       {StoredKeys::TestCamera, "test_camera"},
       {StoredKeys::Achievements, "achievements"},
