@@ -10,6 +10,9 @@ namespace shardshot {
 namespace {
 constexpr float TorqueFactor = 0.5f;
 constexpr float ForceFactor = 0.9f;
+// Each push drifts the enemy back a little; held fire juggles it in the air where nothing slows
+// it, so the drift is capped or it sails beyond the guns' reach.
+constexpr float MaxDriftSpeed = 1.5f;
 constexpr float BodyMass = 1;
 constexpr float BodyAngularDrag = 0.2f;
 }  // namespace
@@ -46,7 +49,13 @@ void PuppetControllerUc::OnPuppet(const Vec3& ragdollForce, const Vec3& ragdollT
     _lastKnockFrame = frame;
     _mainRigidbody->SetFreezeRotation(false);
     _mainRigidbody->AddTorque(_startRotation * ragdollTorque * TorqueFactor, ForceMode::VelocityChange);
-    _mainRigidbody->AddForce(_startRotation * ragdollForce * ForceFactor, ForceMode::VelocityChange);
+    Vec3 velocity = _mainRigidbody->Velocity() + _startRotation * ragdollForce * ForceFactor;
+    const float drift = glm::length(Vec2(velocity.x, velocity.z));
+    if (drift > MaxDriftSpeed) {
+      velocity.x *= MaxDriftSpeed / drift;
+      velocity.z *= MaxDriftSpeed / drift;
+    }
+    _mainRigidbody->SetVelocity(velocity);
   }
   _standingUp = false;
   StopRoutine(OffPuppetRoutine);

@@ -45,7 +45,7 @@ TEST_F(PuppetAndReactorTest, AVolleyOfHitsInOneFrameKnocksBackOnceAndTheNextFram
   EnemyUc& volleyed = MakeRagdoll({34, 0, 40});
   Activate(single);
   Activate(volleyed);
-  const Vec3 push{0, 0, -2};
+  const Vec3 push{0, 2, -0.2f};
   single.GetComponent<PuppetControllerUc>()->OnPuppet(push, {0, 0, 0}, 1.5f);
   for (int pellet = 0; pellet < 8; ++pellet) volleyed.GetComponent<PuppetControllerUc>()->OnPuppet(push, {0, 0, 0}, 1.5f);
   Step();
@@ -57,6 +57,22 @@ TEST_F(PuppetAndReactorTest, AVolleyOfHitsInOneFrameKnocksBackOnceAndTheNextFram
   Step();
   EXPECT_GT(glm::distance(single.GetComponent<Rigidbody>()->Velocity(), volleyed.GetComponent<Rigidbody>()->Velocity()), 0.5f)
       << "a hit in a later frame pushes again";
+}
+
+TEST_F(PuppetAndReactorTest, HeldFireJugglesAnEnemyWithoutSendingItOutOfReach) {
+  EnemyUc& enemy = MakeRagdoll({40, 0, 40});
+  Activate(enemy);
+  auto& puppet = *enemy.GetComponent<PuppetControllerUc>();
+  const Vec3 start = enemy.GetTransform().Position();
+  // A queue gun's hits, five a second for four seconds, each lifting it and pushing it back.
+  for (int hit = 0; hit < 20; ++hit) {
+    puppet.OnPuppet({0, 4, -2}, {-2.5f, 0, 0}, 1.5f);
+    Step(Frames(0.2f));
+    const Vec3 v = enemy.GetComponent<Rigidbody>()->Velocity();
+    ASSERT_LE(glm::length(Vec2(v.x, v.z)), 1.5f + 1e-3f) << "hit " << hit;
+  }
+  const Vec3 end = enemy.GetTransform().Position();
+  EXPECT_LT(glm::length(Vec2(end.x - start.x, end.z - start.z)), 6.5f) << "at most the capped drift for four seconds";
 }
 
 TEST_F(PuppetAndReactorTest, StandUpReturnsTheRootUprightToItsStartHeight) {
