@@ -11,8 +11,9 @@ namespace {
 constexpr float TorqueFactor = 0.5f;
 constexpr float ForceFactor = 0.9f;
 // Each push drifts the enemy back a little; held fire juggles it in the air where nothing slows
-// it, so the drift is capped or it sails beyond the guns' reach.
-constexpr float MaxDriftSpeed = 1.5f;
+// it, and a blast flings it: the drift of a knocked-over enemy is capped, or it sails beyond the
+// guns' reach and takes a long while to walk back.
+constexpr float MaxDriftSpeed = 0.75f;
 constexpr float BodyMass = 1;
 constexpr float BodyAngularDrag = 0.2f;
 }  // namespace
@@ -49,17 +50,26 @@ void PuppetControllerUc::OnPuppet(const Vec3& ragdollForce, const Vec3& ragdollT
     _lastKnockFrame = frame;
     _mainRigidbody->SetFreezeRotation(false);
     _mainRigidbody->AddTorque(_startRotation * ragdollTorque * TorqueFactor, ForceMode::VelocityChange);
-    Vec3 velocity = _mainRigidbody->Velocity() + _startRotation * ragdollForce * ForceFactor;
-    const float drift = glm::length(Vec2(velocity.x, velocity.z));
-    if (drift > MaxDriftSpeed) {
-      velocity.x *= MaxDriftSpeed / drift;
-      velocity.z *= MaxDriftSpeed / drift;
-    }
-    _mainRigidbody->SetVelocity(velocity);
+    _mainRigidbody->SetVelocity(CappedDrift(_mainRigidbody->Velocity() + _startRotation * ragdollForce * ForceFactor));
   }
   _standingUp = false;
+  _knocked = true;
   StopRoutine(OffPuppetRoutine);
   StartRoutine(OffPuppetRoutine, OffPuppet());
+}
+
+Vec3 PuppetControllerUc::CappedDrift(Vec3 velocity) {
+  const float drift = glm::length(Vec2(velocity.x, velocity.z));
+  if (drift > MaxDriftSpeed) {
+    velocity.x *= MaxDriftSpeed / drift;
+    velocity.z *= MaxDriftSpeed / drift;
+  }
+  return velocity;
+}
+
+void PuppetControllerUc::FixedUpdate() {
+  // Blasts push the body too; while it is knocked over, no push carries it far.
+  if (_knocked && _mainRigidbody) _mainRigidbody->SetVelocity(CappedDrift(_mainRigidbody->Velocity()));
 }
 
 bool PuppetControllerUc::NeedsToStand() const {
@@ -80,6 +90,7 @@ Routine PuppetControllerUc::OffPuppet() {
     co_await Wait::NextFrame();
   }
   _standingUp = false;
+  _knocked = false;
 }
 
 }  // namespace shardshot

@@ -23,6 +23,8 @@ class PuppetControllerUc : public Component {
   void Describe(Fields& f) override;
   /// Caches the bodies and the start pose, freezes the root's rotation, evens out the bodies.
   void Start() override;
+  /// Keeps a knocked-over enemy's drift slow, whatever pushes it.
+  void FixedUpdate() override;
 
   /// Pushes and turns the root (once a frame, however many hits land in it), then restarts the
   /// wait of `fallDuration` before the stand-up.
@@ -38,6 +40,7 @@ class PuppetControllerUc : public Component {
  private:
   void CacheStart();
   bool NeedsToStand() const;
+  static Vec3 CappedDrift(Vec3 velocity);
 
   Ref<Rigidbody> _mainRigidbody;
   std::vector<Ref<Rigidbody>> _allRigidbodies;
@@ -48,6 +51,7 @@ class PuppetControllerUc : public Component {
   bool _cached = false;
   bool _standingUp = false;
   int _lastKnockFrame = -1;  // the frame of the last push
+  bool _knocked = false;     // from a push to the end of the stand-up
 };
 
 }  // namespace shardshot

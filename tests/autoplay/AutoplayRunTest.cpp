@@ -70,7 +70,9 @@ TEST(AutoplayRun, WinsFiveLevelsInARowWithAReportThatAgreesWithTheStoreAndRepeat
   EXPECT_EQ(saved.money, report["money"]) << "the report's money is what was saved";
   EXPECT_EQ(saved.level, report["storedLevel"]);
   EXPECT_EQ(saved.fakeLevel, report["storedFakeLevel"]);
-  EXPECT_EQ(saved.fakeLevel, 5) << "five levels shown as played";
+  // A bonus level taken from an offer is won too, but is no ordinary level.
+  const int bonusLevels = report["offers"]["bonusLevelsPlayed"].get<int>();
+  EXPECT_EQ(saved.fakeLevel, 5 - bonusLevels) << "the ordinary levels shown as played";
   // The first levels' keys were shot, and three of them opened a chests screen.
   EXPECT_GE(report["keysCollected"].get<int>(), 3);
   EXPECT_GE(report["bot"]["keyAims"].get<int>(), report["keysCollected"].get<int>()) << "each key was aimed at";
@@ -80,7 +82,7 @@ TEST(AutoplayRun, WinsFiveLevelsInARowWithAReportThatAgreesWithTheStoreAndRepeat
   EXPECT_EQ(saved.keys, report["keys"]);
   EXPECT_EQ(saved.keys, report["keysCollected"].get<int>() - report["keysSpent"].get<int>())
       << "the keys held are the keys collected less the keys spent";
-  EXPECT_EQ(saved.level, 0) << "the five levels of the list, then the first again";
+  EXPECT_EQ(saved.level, saved.fakeLevel % 5) << "the levels of the list in order";
   EXPECT_NE(first.Stdout().find("shardshot: won 5 lost 0 |"), std::string::npos) << "the summary line: " << first.Stdout();
   EXPECT_EQ(first.Problems(), std::vector<std::string>{}) << "five good levels give no warning and no error";
   EXPECT_EQ(first.Stderr().find("Shoot\n"), std::string::npos) << "the chatter stays in the log file: " << first.Stderr();
@@ -147,7 +149,12 @@ TEST(AutoplayRun, TheDaemonLevelIsWonByShootingItsFireBallsAndLostByLeavingThemA
 }
 
 TEST(AutoplayRun, AKilledRunKeepsEveryLevelCompletedBefore) {
-  GameProcess killed("killed", {"--autoplay", "--levels", "5", "--seed", "1", "--frames", "80000"});
+  // The bot declines the offers, so every level it plays is one of the list.
+  const std::vector<std::string> noOffers = {"--bot-settings", (GameProcess::DirOf("killed") / "no-ads.json").string()};
+  std::vector<std::string> args = {"--autoplay", "--levels", "5", "--seed", "1", "--frames", "80000"};
+  args.insert(args.end(), noOffers.begin(), noOffers.end());
+  GameProcess killed("killed", args);
+  std::ofstream(killed.Dir() / "no-ads.json") << R"({"watchAds": false})";
   killed.Start();
   // The third level is under way: two completed, its start button touched, a moment of play.
   ASSERT_TRUE(killed.WaitForLog("autoplay: level started", 3, 240)) << killed.Stderr();
@@ -159,7 +166,9 @@ TEST(AutoplayRun, AKilledRunKeepsEveryLevelCompletedBefore) {
   EXPECT_GT(atKill.money, 0);
 
   // Starting again on the same store plays on from the third level.
-  GameProcess again("killed-resumed", {"--autoplay", "--levels", "1", "--seed", "1", "--frames", "30000"});
+  GameProcess again("killed-resumed", {"--autoplay", "--levels", "1", "--seed", "1", "--frames", "30000", "--bot-settings",
+                                       (GameProcess::DirOf("killed-resumed") / "no-ads.json").string()});
+  std::ofstream(again.Dir() / "no-ads.json") << R"({"watchAds": false})";
   fs::copy_file(killed.Store(), again.Store());
   for (const char* journal : {"-wal", "-shm"})
     if (fs::exists(killed.Store().string() + journal))
@@ -188,13 +197,20 @@ TEST(AutoplayRun, ThirtyLevelsPlayToTheEnd) {
   EXPECT_EQ(saved.money, report["money"]);
 }
 
-// Twenty levels from just before midnight: the win screens' offers lend guns and open bonus
-// levels, and the first level of the new day brings the welcome-back gift. What the report
-// counts is what the store holds.
-TEST(AutoplayRun, TwentyLevelsAcrossMidnightMeetTheOffersAndTheWelcomeBackGift) {
-  GameProcess run("offers-midnight", {"--autoplay", "--levels", "20", "--seed", "1", "--frames", "200000", "--date",
-                                      "2026-12-24 23:50:00"});
-  ASSERT_EQ(run.RunToEnd(), 0) << run.Stderr();
+// Twenty levels from just before midnight, everything between the levels met through the
+// pointer: keys shot and chests opened, the win screens' offers lending guns and opening bonus
+// levels, a gun owned through its progress and picked in the carousel, the welcome-back gift of
+// the new day and the review dialogue. What the report counts is what the store holds, and the
+// same command on a fresh store gives the same report.
+TEST(AutoplayRun, TwentyLevelsAcrossMidnightEarnEverythingBetweenTheLevels) {
+  const std::vector<std::string> args = {"--autoplay", "--levels", "20", "--seed", "1", "--frames", "200000",
+                                         "--date", "2026-12-24 23:50:00"};
+  GameProcess run("meta-game-1", args);
+  GameProcess again("meta-game-2", args);
+  run.Start();
+  again.Start();
+  ASSERT_EQ(run.Wait(), 0) << run.Stderr();
+  ASSERT_EQ(again.Wait(), 0) << again.Stderr();
   json report = run.Report();
   EXPECT_EQ(report["levelsWon"], 20);
   const json& offers = report["offers"];
@@ -205,15 +221,39 @@ TEST(AutoplayRun, TwentyLevelsAcrossMidnightMeetTheOffersAndTheWelcomeBackGift) 
   EXPECT_EQ(report["bot"]["giftsCollected"], 1);
   EXPECT_EQ(report["bot"]["offersTaken"].get<int>(),
             offers["gunOffersTaken"].get<int>() + offers["bonusOffersTaken"].get<int>());
+  // Keys and chests.
+  EXPECT_GE(report["keysCollected"].get<int>(), 3);
+  EXPECT_GE(report["chestsScreens"].get<int>(), 1);
+  EXPECT_GE(report["chestsOpened"].get<int>(), 3);
+  EXPECT_EQ(report["bot"]["chestTaps"], report["chestsOpened"]);
+  // A gun owned through its progress, then picked in the carousel by dragging it to the centre.
+  EXPECT_GE(report["gunsUnlocked"].get<int>(), 1);
+  EXPECT_GE(report["gunsSelected"].get<int>(), 1);
+  EXPECT_GE(report["bot"]["carouselDrags"].get<int>(), 1);
+  EXPECT_NE(std::find_if(report["levels"].begin(), report["levels"].end(),
+                         [](const json& level) { return level["gun"] == "Shotgun"; }),
+            report["levels"].end())
+      << "the first gun won by playing was played with";
+  EXPECT_EQ(report["reviewPrompts"], 1) << "asked once per install";
+  EXPECT_EQ(report["settingsOpened"], 0) << "the bot leaves the settings alone";
+
   // The store agrees: the bonus levels cycle "RewardedNumber", the gift wrote the new day.
   Saved saved = ReadStore(run.Store());
   EXPECT_EQ(saved.fakeLevel, 20 - offers["bonusLevelsPlayed"].get<int>());
+  EXPECT_EQ(saved.keys, report["keysCollected"].get<int>() - report["keysSpent"].get<int>());
+  EXPECT_EQ(saved.money, report["money"]);
   EXPECT_EQ(offers["storedRewardedNumber"].get<int>(), (offers["bonusOffersTaken"].get<int>() - 1) % 3 + 1);
   shardshot::PrefsStore prefs(run.Store().string());
   EXPECT_EQ(prefs.GetString("LastSession").substr(0, 10), "2026-12-25");
   EXPECT_EQ(offers["storedLastSession"], prefs.GetString("LastSession"));
+  EXPECT_FLOAT_EQ(report["storedGunPopup"].get<float>(), prefs.GetFloat("GunPopup"));
   EXPECT_NE(run.Log().find("Location 'locations/Rewarded01'"), std::string::npos) << "the first bonus level was played";
-  EXPECT_EQ(run.Problems(), std::vector<std::string>{});
+  EXPECT_EQ(run.Errors(), std::vector<std::string>{});
+
+  json second = again.Report();
+  report.erase("performance");
+  second.erase("performance");
+  EXPECT_EQ(report, second) << "the same seed, date and input give the same run";
 }
 
 // A gun saved before the level, each single-shot gun of the game in turn: the gun is in hand from

@@ -104,6 +104,13 @@ class GameProcess {
       if (line.starts_with("[warning] ") || line.starts_with("[error] ")) problems.push_back(line);
     return problems;
   }
+  /// The error lines of the log.
+  std::vector<std::string> Errors() const {
+    std::vector<std::string> errors;
+    for (const std::string& line : Problems())
+      if (line.starts_with("[error] ")) errors.push_back(line);
+    return errors;
+  }
 
  private:
   static std::string Read(const fs::path& path) {

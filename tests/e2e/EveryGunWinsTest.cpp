@@ -92,7 +92,10 @@ TEST(EveryGunTable, CoversTheShippedGunsByName) {
 // A player's own lent gun, with nobody choosing for the bot: the first level is played with it,
 // the spawn clears the choice and the next level is back to the saved gun.
 TEST(LentGun, ThePlayersOwnChoiceIsUsedForOneLevel) {
-  GameProcess run("players-lent-gun", {"--autoplay", "--levels", "2", "--seed", "1", "--frames", "30000"});
+  // The bot declines the win screens' offers, which would lend it a gun or a bonus level.
+  GameProcess run("players-lent-gun", {"--autoplay", "--levels", "2", "--seed", "1", "--frames", "30000", "--bot-settings",
+                              (GameProcess::DirOf("players-lent-gun") / "no-ads.json").string()});
+  std::ofstream(run.Dir() / "no-ads.json") << R"({"watchAds": false})";
   {
     shardshot::PrefsStore prefs(run.Store().string());
     prefs.SetInt("RewardedGun", 6);

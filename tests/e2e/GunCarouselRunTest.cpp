@@ -17,7 +17,10 @@ using shardshot::rig::GameProcess;
 namespace {
 
 TEST(GunCarouselRun, TheBotSwitchesToTheGunItHasJustUnlocked) {
-  GameProcess run("gun-carousel", {"--autoplay", "--levels", "2", "--seed", "1", "--frames", "30000"});
+  // The bot declines the win screens' offers, which would lend it a gun or a bonus level.
+  GameProcess run("gun-carousel", {"--autoplay", "--levels", "2", "--seed", "1", "--frames", "30000", "--bot-settings",
+                              (GameProcess::DirOf("gun-carousel") / "no-ads.json").string()});
+  std::ofstream(run.Dir() / "no-ads.json") << R"({"watchAds": false})";
   {
     // One level won already, the Shotgun nine tenths of the way.
     shardshot::PrefsStore prefs(run.Store().string());

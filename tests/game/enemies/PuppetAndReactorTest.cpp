@@ -69,10 +69,10 @@ TEST_F(PuppetAndReactorTest, HeldFireJugglesAnEnemyWithoutSendingItOutOfReach) {
     puppet.OnPuppet({0, 4, -2}, {-2.5f, 0, 0}, 1.5f);
     Step(Frames(0.2f));
     const Vec3 v = enemy.GetComponent<Rigidbody>()->Velocity();
-    ASSERT_LE(glm::length(Vec2(v.x, v.z)), 1.5f + 1e-3f) << "hit " << hit;
+    ASSERT_LE(glm::length(Vec2(v.x, v.z)), 0.75f + 1e-3f) << "hit " << hit;
   }
   const Vec3 end = enemy.GetTransform().Position();
-  EXPECT_LT(glm::length(Vec2(end.x - start.x, end.z - start.z)), 6.5f) << "at most the capped drift for four seconds";
+  EXPECT_LT(glm::length(Vec2(end.x - start.x, end.z - start.z)), 3.5f) << "at most the capped drift for four seconds";
 }
 
 TEST_F(PuppetAndReactorTest, StandUpReturnsTheRootUprightToItsStartHeight) {
