@@ -64,7 +64,7 @@ struct AutoplaySettings {
   float adWaitSeconds = 5;
   int continuesPerLevel = -1;  // continues for an advertisement before replaying; -1: no limit
   int upgradesPerLevel = 2;  // money upgrades bought in each pre-game shop
-  std::string reticle = "Reticle";  // the HUD element the shots go through
+  std::string reticle = "Aim/Reticle";  // the HUD element the shots go through, by its path under the canvas
   int gun = -1;              // the gun lent for every level (a gun index); -1: the player's own choice
   int reviewStars = 5;       // stars given in the review dialogue, then "Submit"; 0 answers "Not now"
   bool tryGuns = false;      // in the gun carousel, borrow a better gun for an advertisement

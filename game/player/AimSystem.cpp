@@ -36,8 +36,11 @@ void AimSystem::Init() {
 
   Engine& engine = _emitterUc->Object().GetEngine();
   RectTransform* reticle = nullptr;
+  // The HUD's "Aim" layer, when it has one, keeps the reticle under the screens that open over
+  // play; it covers the whole canvas, so canvas positions hold in it.
+  Transform* layer = canvas.GetTransform().Find(AimLayer);
   if (auto t = Resources::Current().Load(_shootData->aimTemplate)) {
-    SceneObject& aim = t->Instantiate(engine, &canvas.GetTransform());
+    SceneObject& aim = t->Instantiate(engine, layer ? layer : &canvas.GetTransform());
     reticle = aim.GetComponent<RectTransform>();
   }
   if (!reticle) {

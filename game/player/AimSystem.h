@@ -15,6 +15,8 @@ struct ShootData;
 class AimSystem : public System {
  public:
   static constexpr float TapThreshold = 10;  // screen pixels, strict
+  /// The HUD child the reticle is placed under (the canvas itself when there is none).
+  static constexpr const char* AimLayer = "Aim";
 
   void Inject(Injector& in) override;
   void Init() override;

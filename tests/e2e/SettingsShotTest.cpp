@@ -114,7 +114,7 @@ TEST_F(SettingsShot, ThePauseButtonSitsInItsCornerAwayFromTheReticle) {
   // The reticle, where the bot's aiming drags start (the bot finds it the same way).
   EmitterUc* hud = engine.FindObjectOfType<EmitterUc>();
   ASSERT_TRUE(hud && hud->canvas);
-  Transform* reticle = hud->canvas->GetTransform().Find("Reticle");
+  Transform* reticle = hud->canvas->GetTransform().Find("Aim/Reticle");
   ASSERT_NE(reticle, nullptr);
   const Vec2 aim = reticle->Object().GetComponent<RectTransform>()->ScreenRect().Center();
   EXPECT_GT(glm::distance(aim, pause.Center()), screen.y * 0.25f) << "far from where the aiming drags start";
@@ -127,6 +127,25 @@ TEST_F(SettingsShot, ThePauseButtonSitsInItsCornerAwayFromTheReticle) {
   EXPECT_TRUE(panel->HoldsPause());
   Touch(Centre(*panel->closeButton));
   EXPECT_FALSE(panel->HoldsPause());
+}
+
+// Every screen that opens over play is drawn over the reticle, not under it.
+TEST_F(SettingsShot, TheScreensDrawOverTheReticle) {
+  Boot("reticle.png");
+  SceneObject* reticle = engine.Find("Reticle");
+  ASSERT_NE(reticle, nullptr);
+  EmitterUc* hud = engine.FindObjectOfType<EmitterUc>();
+  ASSERT_NE(hud, nullptr);
+  Transform& canvas = hud->GetTransform();
+  // The canvas child that holds the reticle, drawn in the canvas's child order.
+  Transform* holder = &reticle->GetTransform();
+  while (holder->Parent() != &canvas) holder = holder->Parent();
+  for (const char* screen : {"RewardedEnemy", "Hostage", "Lose", "Complete", "RewardedGun", "RewardedLevel", "ReturnGift",
+                             "Chests", "Settings"}) {
+    Transform* root = canvas.Find(screen);
+    ASSERT_NE(root, nullptr) << screen;
+    EXPECT_LT(holder->SiblingIndex(), root->SiblingIndex()) << screen;
+  }
 }
 
 TEST_F(SettingsShot, TheGameAsksForAReviewAfterThreeWinsWithItsDialogueOverEverything) {
