@@ -69,7 +69,10 @@ Vec3 PuppetControllerUc::CappedDrift(Vec3 velocity) {
 
 void PuppetControllerUc::FixedUpdate() {
   // Blasts push the body too; while it is knocked over, no push carries it far.
-  if (_knocked && _mainRigidbody) _mainRigidbody->SetVelocity(CappedDrift(_mainRigidbody->Velocity()));
+  if (!_knocked || !_mainRigidbody) return;
+  const Vec3 velocity = _mainRigidbody->Velocity();
+  const Vec3 capped = CappedDrift(velocity);
+  if (capped != velocity) _mainRigidbody->SetVelocity(capped);
 }
 
 bool PuppetControllerUc::NeedsToStand() const {

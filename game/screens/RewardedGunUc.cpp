@@ -5,11 +5,7 @@
 #include "engine/core/Random.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
-#include "game/base/GInvoke.h"
 #include "game/economy/GunManager.h"
-#include "game/level/LevelManager.h"
-#include "game/screens/OfferScreen.h"
-#include "game/services/AdsManager.h"
 #include "game/services/PlayStats.h"
 
 namespace shardshot {
@@ -27,8 +23,7 @@ void RewardedGunUc::CheckContent(ContentErrors& errors, const std::string& file,
 }
 
 void RewardedGunUc::Awake() {
-  _rewardedAnimator = OfferScreen::ControllerOf(rewardedButton);
-  _noThanksAnimator = OfferScreen::ControllerOf(noThanks);
+  OfferScreen::Awake();
   if (gunSprites.empty()) {
     Log::Error("RewardedGunUc on '{}': no gun pictures, so no gun to offer", Object().Name());
     return;
@@ -37,52 +32,9 @@ void RewardedGunUc::Awake() {
   if (gunImage) gunImage->SetSprite(gunSprites[static_cast<size_t>(_gunIndex)]);
 }
 
-void RewardedGunUc::OnEnable() {
-  _answered = false;
-  if (gunSprites.empty() || (LevelManager::Exists() && LevelManager::Instance().IsRewardedLevel())) {
-    LoadNextScreen();
-    return;
-  }
-  OfferScreen::ShowButton(rewardedButton, _rewardedAnimator, ShowKey);
-  OfferScreen::ShowButton(noThanks, _noThanksAnimator, ShowKey);
-}
-
-void RewardedGunUc::Start() {
-  if (rewardedButton) {
-    rewardedButton->onClick.RemoveAllListeners();
-    rewardedButton->onClick.AddListener(Life(), [this] { WatchAdvertisement(); });
-  }
-  if (noThanks) {
-    noThanks->Object().SetActive(false);
-    noThanks->onClick.RemoveAllListeners();
-    noThanks->onClick.AddListener(Life(), [this] {
-      if (_answered) return;
-      _answered = true;
-      LoadNextScreen();
-    });
-  }
-  GInvoke::Delay(*this, [this] { OfferScreen::ShowButton(noThanks, _noThanksAnimator, ShowKey); }, NoThanksDelay);
-}
-
-void RewardedGunUc::WatchAdvertisement() {
-  if (_answered) return;
-  _answered = true;
-  AdsManager& ads = AdsManager::Instance();
-  ads.rewardedCompletedEvent.RemoveAllListeners();
-  ads.rewardedCompletedEvent.AddListener(Life(), [this] { Completed(); });
-  ads.rewardedFailEvent.RemoveAllListeners();
-  ads.rewardedFailEvent.AddListener(Life(), [this] { LoadNextScreen(); });
-  ads.ShowRewardedAd();
-}
-
-void RewardedGunUc::Completed() {
-  // The close that follows a completed advertisement raises the failure event too.
-  AdsManager::Instance().rewardedFailEvent.RemoveAllListeners();
+void RewardedGunUc::Reward() {
   GunManager::SetRewardedGun(_gunIndex + FirstOfferedGun);
   ++PlayStats::Current().gunOffersTaken;
-  LoadNextScreen();
 }
-
-void RewardedGunUc::LoadNextScreen() { OfferScreen::LoadNextScreen(Object(), chestsScreen); }
 
 }  // namespace shardshot

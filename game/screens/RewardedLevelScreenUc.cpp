@@ -3,11 +3,8 @@
 #include "engine/core/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
-#include "game/base/GInvoke.h"
 #include "game/base/GamePrefs.h"
 #include "game/level/LevelManager.h"
-#include "game/screens/OfferScreen.h"
-#include "game/services/AdsManager.h"
 #include "game/services/PlayStats.h"
 
 namespace shardshot {
@@ -33,8 +30,7 @@ void RewardedLevelScreenUc::CheckContent(ContentErrors& errors, const std::strin
 }
 
 void RewardedLevelScreenUc::Awake() {
-  _rewardedAnimator = OfferScreen::ControllerOf(rewardedButton);
-  _noThanksAnimator = OfferScreen::ControllerOf(noThanks);
+  OfferScreen::Awake();
   // The number of the bonus level played last: the offer shows the one after it.
   int n = GamePrefs().GetInt(LevelManager::RewardedNumberKey);
   if (n == 3) n = 0;
@@ -49,53 +45,13 @@ void RewardedLevelScreenUc::Awake() {
   if (backgroundImage && i < backgroundSprites.size()) backgroundImage->SetSprite(backgroundSprites[i]);
 }
 
-void RewardedLevelScreenUc::OnEnable() {
-  _answered = false;
-  if (LevelManager::Exists() && LevelManager::Instance().IsRewardedLevel()) {
-    LoadNextScreen();
-    return;
-  }
-  OfferScreen::ShowButton(rewardedButton, _rewardedAnimator, ShowKey);
-  OfferScreen::ShowButton(noThanks, _noThanksAnimator, ShowKey);
+void RewardedLevelScreenUc::ShowOffer() {
   if (arcadeImage) arcadeImage->Object().SetActive(true);
 }
 
-void RewardedLevelScreenUc::Start() {
-  if (rewardedButton) {
-    rewardedButton->onClick.RemoveAllListeners();
-    rewardedButton->onClick.AddListener(Life(), [this] { WatchAdvertisement(); });
-  }
-  if (noThanks) {
-    noThanks->Object().SetActive(false);
-    noThanks->onClick.RemoveAllListeners();
-    noThanks->onClick.AddListener(Life(), [this] {
-      if (_answered) return;
-      _answered = true;
-      LoadNextScreen();
-    });
-  }
-  GInvoke::Delay(*this, [this] { OfferScreen::ShowButton(noThanks, _noThanksAnimator, ShowKey); }, NoThanksDelay);
-}
-
-void RewardedLevelScreenUc::WatchAdvertisement() {
-  if (_answered) return;
-  _answered = true;
-  AdsManager& ads = AdsManager::Instance();
-  ads.rewardedCompletedEvent.RemoveAllListeners();
-  ads.rewardedCompletedEvent.AddListener(Life(), [this] { Completed(); });
-  ads.rewardedFailEvent.RemoveAllListeners();
-  ads.rewardedFailEvent.AddListener(Life(), [this] { LoadNextScreen(); });
-  ads.ShowRewardedAd();
-}
-
-void RewardedLevelScreenUc::Completed() {
-  // The close that follows a completed advertisement raises the failure event too.
-  AdsManager::Instance().rewardedFailEvent.RemoveAllListeners();
+void RewardedLevelScreenUc::Reward() {
   LevelManager::Instance().NextRewarded();
   ++PlayStats::Current().bonusOffersTaken;
-  LoadNextScreen();
 }
-
-void RewardedLevelScreenUc::LoadNextScreen() { OfferScreen::LoadNextScreen(Object(), chestsScreen); }
 
 }  // namespace shardshot
