@@ -240,6 +240,8 @@ bool AutoplayBot::AnswerScreens() {
   else if (Shown(hud->completeParent.Get())) screen = "win";
   else if (Shown(hud->loseParent.Get())) screen = "lose";
   else if (Shown(hud->hostagePanel.Get())) screen = "hostage";
+  // The task reward panel draws over the bonus-enemy offer that can open with it.
+  else if (Shown(hud->achievementPanel.Get())) screen = "task reward";
   else if (Shown(hud->rewardedEnemyScreen.Get())) screen = "bonus enemy";
   // The win screen's offers and the welcome-back gift are screens of their own on the HUD.
   RewardedGunUc* gunOffer = Find(_gunOffer);
@@ -324,6 +326,14 @@ bool AutoplayBot::AnswerScreens() {
   } else if (screen == "welcome gift") {
     const bool watch = _settings.watchAds && AdsManager::Instance().IsRewardedAdReady();
     answer({watch ? gift->rewardedButton.Get() : gift->button.Get()}, _counts.giftsCollected);
+  } else if (screen == "task reward") {
+    // A finished task's reward: Collect at once, while the multiplier is high, when an
+    // advertisement is there to watch; otherwise no thanks ("CONTINUE" without one) once it shows.
+    auto button = [&](const char* name) -> Button* {
+      Transform* t = hud->achievementPanel->GetTransform().Find(name);
+      return t ? t->Object().GetComponent<Button>() : nullptr;
+    };
+    answer({_settings.watchAds ? button("Collect") : nullptr, button("NoThanks")}, _counts.taskPanelsAnswered);
   } else if (_settings.watchAds && hud->rewardedEnemyScreenUc) {
     // The bonus enemy: summon it for an advertisement, or let the offer lapse.
     TapButton(hud->rewardedEnemyScreenUc->summonButton.Get());

@@ -99,6 +99,7 @@ class AutoplayBot : public PointerSource {
     int offersTaken = 0;  // gun and bonus-level offers answered with the advertisement
     int offersDeclined = 0;  // gun and bonus-level offers answered with "no thanks"
     int giftsCollected = 0;  // welcome-back gifts taken (with or without the advertisement)
+    int taskPanelsAnswered = 0;  // task reward panels answered (Collect, no thanks or "CONTINUE")
   };
 
   AutoplayBot(Engine& engine, AutoplaySettings settings);

@@ -110,6 +110,13 @@ nlohmann::json RunReport::ToJson(const PrefsStore& prefs, const AutoplayBot* bot
   report["chestsScreens"] = stats.chestsScreens;
   report["chestsOpened"] = stats.chestsOpened;
   report["chestSeries"] = stats.chestSeries;
+  // The level's tasks, and whether the achievements switch let them run (absent means on).
+  report["tasks"] = {{"switchOn", prefs.GetInt(StoredKeys::Achievements, 1) == 1},
+                     {"tasksStarted", stats.tasksStarted},
+                     {"tasksCompleted", stats.tasksCompleted},
+                     {"taskRewardsPaid", stats.taskRewardsPaid},
+                     {"taskRewardsDeclined", stats.taskRewardsDeclined}};
+  if (bot) report["tasks"]["taskPanelsAnswered"] = bot->GetCounts().taskPanelsAnswered;
   nlohmann::json levels = nlohmann::json::array();
   for (const std::string& gun : stats.levelGuns) levels.push_back({{"gun", gun}});
   report["levels"] = levels;

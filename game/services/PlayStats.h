@@ -40,6 +40,11 @@ struct PlayStats {
   int bonusOffersTaken = 0;  // bonus levels opened by the win screen's bonus-level offer
   int bonusLevelsPlayed = 0; // bonus levels won
   int welcomeGifts = 0;      // welcome-back gifts paid, plain or for an advertisement
+  // The level's tasks.
+  int tasksStarted = 0;         // tasks put on the label (a replaced task counts again)
+  int tasksCompleted = 0;       // of those, finished ("completed" shown)
+  int taskRewardsPaid = 0;      // reward panels paid at the multiplier after a watched advertisement
+  int taskRewardsDeclined = 0;  // reward panels paid the plain 30: declined, "CONTINUE", or a failed advertisement
   std::vector<std::string> levelGuns;  // the gun in hand at each win screen, in order
 
   /// The counters of this process.

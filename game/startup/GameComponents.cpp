@@ -61,6 +61,8 @@
 #include "game/screens/ChestsScreenUc.h"
 #include "game/screens/KeyUc.h"
 #include "game/screens/KeyUiUc.h"
+// The level's tasks.
+#include "game/achievements/AchievementController.h"
 
 namespace shardshot {
 
@@ -126,6 +128,8 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.Add<KeyUiUc>();
   registry.Add<ChestsScreenUc>();
   registry.Add<ChestButtonUc>();
+  // The level's tasks.
+  registry.Add<Achievement::AchievementController>();
 }
 
 }  // namespace shardshot
