@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <cmath>
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <map>
 
 #include "engine/anim/AnimLibrary.h"
@@ -17,6 +18,7 @@
 #include "game/level/EndGameData.h"
 #include "game/level/EnemyListData.h"
 #include "game/level/LevelData.h"
+#include "game/level/LevelManager.h"
 #include "game/player/GunSystem.h"
 #include "game/screens/KeyUc.h"
 #include "game/level/ShootData.h"
@@ -140,6 +142,62 @@ void CheckKeys(const Template& location, const std::string& file, ContentErrors&
   }
 }
 
+// The path of the first node below `node` that holds a component of type `type`.
+bool FindComponentPath(const TemplateNode& node, std::string_view type, const std::string& path, std::string& found) {
+  for (const ComponentSpec& c : node.components)
+    if (c.type == type) {
+      found = path;
+      return true;
+    }
+  for (const TemplateNode& child : node.children)
+    if (FindComponentPath(child, type, path.empty() ? child.name : path + "/" + child.name, found)) return true;
+  return false;
+}
+
+// A level's task is offered when the rig leaves a fight, for the fight it heads to, and only
+// fight points are looked up: a task on any other point, on the level's first fight or for a
+// level the level scene does not list would never come up.
+void CheckAchievementPoints(Resources& res, ContentErrors& rules) {
+  auto tasks = res.LoadData<AchievementData>("data/Achievements");
+  auto scene = res.LoadTemplate("scenes/Level");
+  std::string at;
+  if (!tasks || !scene || !FindComponentPath(scene->Root(), LevelManager::kTypeName, "", at)) return;
+  auto manager = scene->ReadComponent<LevelManager>(at);
+  const std::string file = res.FileName("data/Achievements");
+  const auto& levels = manager->levelSettings;
+  for (size_t i = 0; i < tasks->achievements.size(); ++i) {
+    const auto& entry = tasks->achievements[i].achievements;
+    const std::string place = "achievements[" + std::to_string(i) + "]";
+    if (entry.empty()) continue;
+    if (i >= levels.size()) {
+      rules.Add(file, place,
+                fmt::format("level index {} has no location: {} lists {} levels (index 0 to {})", i,
+                            res.FileName("scenes/Level"), levels.size(), static_cast<int>(levels.size()) - 1));
+      continue;
+    }
+    auto location = res.Load(levels[i].locationTemplate);
+    auto level = location ? location->ReadComponent<LevelData>() : nullptr;
+    if (!level) continue;  // the location's own faults are reported with it
+    std::vector<int> fights;
+    for (size_t p = 0; p < level->pathPoints.size(); ++p)
+      if (level->pathPoints[p].actionState == CameraData::ActionState::Fight) fights.push_back(static_cast<int>(p));
+    const std::string locationFile = res.FileName(levels[i].locationTemplate.name);
+    for (size_t j = 0; j < entry.size(); ++j) {
+      const int point = entry[j].pointNumber;
+      const std::string taskPlace = place + ".achievements[" + std::to_string(j) + "].pointNumber";
+      if (std::find(fights.begin(), fights.end(), point) == fights.end())
+        rules.Add(file, taskPlace,
+                  fmt::format("path point {} of {} is not a fight point (its fight points are {})", point,
+                              locationFile, fmt::join(fights, ", ")));
+      else if (point == fights.front())
+        rules.Add(file, taskPlace,
+                  fmt::format("path point {} is the first fight of {}: a task is offered on leaving a fight, for "
+                              "the next one, so this one never comes up",
+                              point, locationFile));
+    }
+  }
+}
+
 }  // namespace
 
 void AddSettingsReader(const std::string& name, SettingsReader reader) { SettingsReaders()[name] = std::move(reader); }
@@ -193,6 +251,7 @@ ContentCheckResult CheckAllContent(Resources& res) {
   for (const char* folder : kTemplateFolders)
     for (const auto& name : NamesIn(root, folder)) check(name);
   for (const auto& record : kRecords) check(record.first);
+  CheckAchievementPoints(res, rules);
   for (const auto& name : NamesIn(root, "skies")) check(name);
   if (auto catalogue = res.LoadData<EnemyListData>("data/EnemyList"))
     for (size_t i = 0; i < catalogue->enemyList.size(); ++i) {
