@@ -209,6 +209,23 @@ TEST_F(BrokenContent, EachFaultIsNamedWithItsFileAndPlace) {
       {"a key under the ground", "locations/L0",
        [](json& j) { j["children"].push_back({{"template", "props/Key"}, {"position", {0, -0.5, 12}}}); },
        "locations/L0.json: children[1]: the key at (0, -0.5, 12) is in sight of no fight stop"},
+      // A level's task is looked up on leaving a fight, for the next fight of the level it belongs to.
+      {"a task on a point that is no fight", "data/Achievements",
+       [](json& j) { j["achievements"] = {{{"achievements", {{{"type", "Headshot"}, {"pointNumber", 2}}}}}}; },
+       "data/Achievements.json: achievements[0].achievements[0].pointNumber: path point 2 of "},
+      {"a task on the level's first fight", "data/Achievements",
+       [](json& j) {
+         j["achievements"] = {{{"achievements", json::array()}},
+                              {{"achievements", {{{"type", "HitToRedBox"}, {"pointNumber", 1}}}}}};
+       },
+       "data/Achievements.json: achievements[1].achievements[0].pointNumber: path point 1 is the first fight of "},
+      {"tasks for a level the level scene does not list", "data/Achievements",
+       [](json& j) {
+         j["achievements"] = json::array();
+         for (int i = 0; i < 5; ++i) j["achievements"].push_back({{"achievements", json::array()}});
+         j["achievements"].push_back({{"achievements", {{{"type", "PerfectShot"}, {"pointNumber", 2}}}}});
+       },
+       "data/Achievements.json: achievements[5]: level index 5 has no location: "},
       {"two keys", "locations/L0",
        [](json& j) {
          j["children"].push_back({{"template", "props/Key"}, {"position", {0, 2.5, 12}}});
