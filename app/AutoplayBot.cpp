@@ -334,8 +334,9 @@ bool AutoplayBot::AnswerScreens() {
       return t ? t->Object().GetComponent<Button>() : nullptr;
     };
     answer({_settings.watchAds ? button("Collect") : nullptr, button("NoThanks")}, _counts.taskPanelsAnswered);
-  } else if (_settings.watchAds && hud->rewardedEnemyScreenUc) {
-    // The bonus enemy: summon it for an advertisement, or let the offer lapse.
+  } else if (_settings.watchAds && hud->rewardedEnemyScreenUc && AdsManager::Instance().IsRewardedAdReady()) {
+    // The bonus enemy: summon it for an advertisement, or let the offer lapse (also when the
+    // task reward that opened with it has just taken the advertisement).
     TapButton(hud->rewardedEnemyScreenUc->summonButton.Get());
   }
   return true;

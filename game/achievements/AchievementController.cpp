@@ -181,6 +181,7 @@ void AchievementController::ShowReward(bool newAchievement) {
     if (newAchievement) Initialize();
     return;  // otherwise the running task goes on
   }
+  Log::Info("Task reward: {0}", _taskText);
   _bombCount = FirstMultiplier;
   if (text) text->SetText("");
   if (rewardTaskText) rewardTaskText->SetText(_taskText);

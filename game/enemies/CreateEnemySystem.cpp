@@ -193,8 +193,14 @@ void CreateEnemySystem::ContinueAll() {
 }
 
 void CreateEnemySystem::Run() {
-  if (_pause) return;
-  if (!_spawnBonuses && !_spawnGoldenFilter.IsEmpty()) SpawnGoldenEnemy();
+  if (_pause) {
+    // The summon lasts one frame; one that comes under a reward panel (its advertisement ended
+    // after the panel opened) is kept for when the panel closes.
+    if (!_spawnGoldenFilter.IsEmpty()) _goldenSummoned = true;
+    return;
+  }
+  if (!_spawnBonuses && (_goldenSummoned || !_spawnGoldenFilter.IsEmpty())) SpawnGoldenEnemy();
+  _goldenSummoned = false;
   if (!_skipGoldenFilter.IsEmpty()) KillGoldenEnemy();
   if (!_loseFilter.IsEmpty() || !_shopFilter.IsEmpty() || !_hostageKillFilter.IsEmpty()) FreezeAll();
   if (!_continueFilter.IsEmpty()) {

@@ -77,6 +77,7 @@ class CreateEnemySystem : public System {
 
   int _enemyIndex = 0;        // the next group to spawn
   bool _spawnBonuses = false;  // the golden offer was taken
+  bool _goldenSummoned = false;  // taken while the system was paused
   bool _skipGolden = false;    // the golden offer was declined
   bool _pause = false;         // a reward panel is up
   std::vector<Ref<EnemyUc>> _enemy;    // every pooled enemy with an EnemyUc, in pooling order

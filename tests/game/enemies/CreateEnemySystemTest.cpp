@@ -347,6 +347,26 @@ TEST_F(EnemySpawning, ARewardPanelFreezesEnemiesAndStopsTheSystemUntilItCloses) 
   EXPECT_EQ(Events<ContinueEvent>(), 0);
 }
 
+// The bonus-enemy offer and a task's reward panel can open together: an advertisement watched
+// for the bonus enemy may end while the panel holds the game.
+TEST_F(EnemySpawning, ABonusEnemySummonedUnderARewardPanelSpawnsWhenThePanelCloses) {
+  Boot({{{Type::Blue}}, {{Type::Golden, true}}, {{Type::Blue}}});
+  Kill(0, 0);
+  Pooled(0, 0).SetActive(false);
+  Frame();
+  ASSERT_EQ(Living(), 0);
+  GEventPool::SendMessage(AchievementEvents::PauseEvent{});
+  W().NewEntityWith(SpawnGoldenEvent{});
+  Frame();
+  Frame();
+  EXPECT_FALSE(Alive()[1]) << "nothing spawns under the panel";
+  EXPECT_EQ(Events<SpawnGoldenEvent>(), 0);
+  GEventPool::SendMessage(AchievementEvents::ContinueEvent{});
+  Frame();
+  EXPECT_TRUE(Alive()[1]);
+  EXPECT_FALSE(Alive()[2]);
+}
+
 TEST_F(EnemySpawning, AnEquippedGunsFireModeReachesEveryPooledEnemy) {
   Boot({{{Type::Blue}}, {{Type::Blue}, {Type::Golden}}});
   for (bool queue : {true, false}) {
