@@ -60,6 +60,15 @@ TEST(AutoplayRun, WinsFiveLevelsInARowWithAReportThatAgreesWithTheStoreAndRepeat
   EXPECT_GT(report["specials"]["shieldTilesReleased"].get<int>(), 0) << "the Gnaars' bucklers were shot through";
   EXPECT_GT(report["specials"]["shieldsFallen"].get<int>(), 0);
   EXPECT_EQ(report["specials"]["hostageCheers"], 1) << "the first level's hostage cheered";
+  // Tasks run from the second level on: some are finished, and each reward panel is answered once.
+  const json& tasks = report["tasks"];
+  EXPECT_EQ(tasks["switchOn"], true);
+  EXPECT_GT(tasks["tasksCompleted"].get<int>(), 0);
+  EXPECT_GE(tasks["tasksStarted"].get<int>(), tasks["tasksCompleted"].get<int>());
+  EXPECT_GT(tasks["taskPanelsAnswered"].get<int>(), 0);
+  EXPECT_EQ(tasks["taskPanelsAnswered"].get<int>(),
+            tasks["taskRewardsPaid"].get<int>() + tasks["taskRewardsDeclined"].get<int>())
+      << "every answered panel paid once, multiplied or plain";
   EXPECT_GT(report["frames"].get<int>(), 0);
   for (const char* costs : {"simulationMs", "renderMs"})
     for (const char* figure : {"p50", "p99", "max"}) EXPECT_TRUE(report["performance"][costs][figure].is_number());
