@@ -71,8 +71,6 @@ class AchievementController : public Component {
   float EventCompleted() const { return _eventCompleted; }
   bool IsInitialized() const { return _initialized; }
   bool IsCompleted() const { return _completed; }
-  /// The multiplier on the collect button.
-  int Multiplier() const { return _bombCount; }
 
  private:
   void Count(AchievementType type);
