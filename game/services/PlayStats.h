@@ -40,6 +40,12 @@ struct PlayStats {
   int bonusOffersTaken = 0;  // bonus levels opened by the win screen's bonus-level offer
   int bonusLevelsPlayed = 0; // bonus levels won
   int welcomeGifts = 0;      // welcome-back gifts paid, plain or for an advertisement
+  // Barrels and bombs.
+  int barrelsExploded = 0;   // barrels set off by shots
+  int bombsDropped = 0;      // bombs enemies dropped
+  int bombsGranted = 0;      // bombs the bomb panels added to the stock
+  int bombsThrown = 0;       // bombs thrown from the HUD bomb button
+  int bombPanels = 0;        // bomb panels opened
   std::vector<std::string> levelGuns;  // the gun in hand at each win screen, in order
 
   /// The counters of this process.
