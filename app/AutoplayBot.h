@@ -21,6 +21,7 @@
 
 namespace shardshot {
 
+class BarrelUc;
 class Button;
 class ChestsScreenUc;
 class EcsStartup;
@@ -99,6 +100,10 @@ class AutoplayBot : public PointerSource {
     int offersTaken = 0;  // gun and bonus-level offers answered with the advertisement
     int offersDeclined = 0;  // gun and bonus-level offers answered with "no thanks"
     int giftsCollected = 0;  // welcome-back gifts taken (with or without the advertisement)
+    // Barrels and bombs.
+    int barrelAims = 0;          // drags that fired at a barrel with enemies around it
+    int bombThrows = 0;          // taps on the HUD bomb button
+    int bombPanelsAnswered = 0;  // bomb panels answered (collect, no thanks or continue)
   };
 
   AutoplayBot(Engine& engine, AutoplaySettings settings);
@@ -146,6 +151,15 @@ class AutoplayBot : public PointerSource {
   /// "RewardedGun" that the next gun spawn equips and then clears.
   void LendGun();
   std::optional<Vec2> ReticleOnScreen();
+  // Barrels and bombs.
+  /// Answers the bomb panel when it is up: collect for an advertisement, else no thanks or continue.
+  bool AnswerBombPanel();
+  /// A barrel worth a shot: in reach, on screen and in plain sight, with an enemy and no hostage
+  /// within its blast; else null.
+  const Transform* FindBarrel() const;
+  /// Taps the HUD bomb button when bombs are left and three enemies or more stand where a thrown
+  /// bomb goes off, with no hostage there.
+  bool ThrowBomb();
   /// The scene's object with a T, looked up once and kept while it lives.
   template <typename T>
   T* Find(Ref<T>& kept);

@@ -86,6 +86,8 @@ void BombController::Decline() {
 void BombController::Collect() {
   if (_answered) return;
   _answered = true;
+  // The offer holds at the count the player tapped: it does not run down under the advertisement.
+  StopRoutine("CollectTimer");
   // Subscribed before the showing: an advertisement can end inside the call.
   AdsManager& ads = AdsManager::Instance();
   ads.rewardedCompletedEvent.RemoveAllListeners();
@@ -100,7 +102,6 @@ void BombController::Collect() {
 }
 
 void BombController::Grant(int bombs) {
-  StopRoutine("CollectTimer");
   PlayStats::Current().bombsGranted += bombs;
   BombManager::AddBomb(bombs);
   if (rewardPanel) rewardPanel->SetActive(false);
