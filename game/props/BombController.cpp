@@ -38,6 +38,11 @@ void BombController::SpawnBomb(const BombEvents::SpawnBombEvent&) {
 
 void BombController::ShowReward() {
   if (IsDestroyed()) return;
+  // A second drop while the panel is up waits its turn, so every drop grants its bombs.
+  if (rewardPanel && rewardPanel->ActiveSelf()) {
+    ++_waiting;
+    return;
+  }
   ++PlayStats::Current().bombPanels;
   _bombCount = MostBombs;
   _answered = false;
@@ -110,6 +115,10 @@ void BombController::Grant(int bombs) {
   GEventPool::SendMessage(BombEvents::GrabBombEvent{});
   GEventPool::SendMessage(PauseControllerUc::GlobalContinueEvent{});
   Show(collectButton, true);
+  if (_waiting > 0) {
+    --_waiting;
+    ShowReward();
+  }
 }
 
 }  // namespace shardshot::Bomb

@@ -4,7 +4,8 @@
 // advertisement is ready (the refusal shows after two and a half), or only "CONTINUE" shows when
 // none is. Watching the advertisement grants the bombs last shown (one if it fails); refusing or
 // continuing grants one after an interstitial. The grant closes the panel, resumes the game and
-// sends the dropped bombs flying into the HUD counter.
+// sends the dropped bombs flying into the HUD counter. Drops that come while the panel is up
+// open it again, one after another.
 #include "engine/core/Component.h"
 #include "engine/core/Fields.h"
 #include "game/level/GameEvents.h"
@@ -50,6 +51,7 @@ class BombController : public Component {
 
   int _bombCount = MostBombs;
   bool _answered = false;  // one answer per showing, whichever button gives it
+  int _waiting = 0;        // drops whose panel comes after the one up now
 };
 
 }  // namespace Bomb

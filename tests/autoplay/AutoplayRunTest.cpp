@@ -3,7 +3,7 @@
 // a report that agrees with the saved progress and repeats exactly, a bot told to miss that
 // loses, continues through an advertisement and replays, the daemon's level won by shooting its
 // fire balls and lost by leaving them alone, a run killed in the middle of a level
-// that keeps every level completed before, and a thirty-level soak.
+// that keeps every level completed before, a thirty-level soak, and barrels and bombs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -254,6 +254,45 @@ TEST(AutoplayRun, TwentyLevelsAcrossMidnightEarnEverythingBetweenTheLevels) {
   report.erase("performance");
   second.erase("performance");
   EXPECT_EQ(report, second) << "the same seed, date and input give the same run";
+}
+
+// Barrels and bombs over ten levels, once taking every advertisement and once taking none:
+// barrels shot among the enemies go off, dropped bombs open the bomb panel, which the bot
+// answers (ten bombs or so for an advertisement, one for "no thanks" or "CONTINUE"), and the bot
+// throws bombs at crowds. The stock saved is the bombs granted less the bombs thrown.
+TEST(AutoplayRun, TenLevelsDropGrantAndThrowBombsAndSetOffBarrels) {
+  struct Case {
+    const char* name;
+    const char* settings;
+  };
+  const Case cases[] = {{"bombs-ads", R"({})"}, {"bombs-no-ads", R"({"watchAds": false})"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameProcess run(c.name, {"--autoplay", "--levels", "10", "--seed", "1", "--frames", "150000", "--bot-settings",
+                             (GameProcess::DirOf(c.name) / "bot.json").string()});
+    std::ofstream(run.Dir() / "bot.json") << c.settings;
+    ASSERT_EQ(run.RunToEnd(), 0) << run.Stderr();
+    json report = run.Report();
+    EXPECT_EQ(report["levelsWon"], 10);
+    const json& bombs = report["bombs"];
+    const json& bot = report["bot"];
+    EXPECT_GE(bombs["barrelsExploded"].get<int>(), 1);
+    EXPECT_GE(bot["barrelAims"].get<int>(), bombs["barrelsExploded"].get<int>()) << "every barrel went off by a shot";
+    EXPECT_GE(bombs["bombsDropped"].get<int>(), 1);
+    EXPECT_EQ(bombs["bombPanels"], bombs["bombsDropped"]) << "every drop opened the panel";
+    EXPECT_EQ(bot["bombPanelsAnswered"], bombs["bombPanels"]);
+    EXPECT_GE(bombs["bombsThrown"].get<int>(), 1);
+    EXPECT_EQ(bot["bombThrows"], bombs["bombsThrown"]) << "every throw was a tap on the bomb button";
+    if (std::string(c.name) == "bombs-no-ads")
+      EXPECT_EQ(bombs["bombsGranted"], bombs["bombPanels"]) << "one bomb for each panel declined";
+    else
+      EXPECT_GT(bombs["bombsGranted"].get<int>(), bombs["bombPanels"].get<int>()) << "more for the advertisement";
+    shardshot::PrefsStore prefs(run.Store().string());
+    EXPECT_EQ(prefs.GetInt("Bomb"), bombs["storedBomb"]);
+    EXPECT_EQ(prefs.GetInt("Bomb"), bombs["bombsGranted"].get<int>() - bombs["bombsThrown"].get<int>())
+        << "a fresh store: the stock is what was granted less what was thrown";
+    EXPECT_EQ(run.Errors(), std::vector<std::string>{});
+  }
 }
 
 // A gun saved before the level, each single-shot gun of the game in turn: the gun is in hand from

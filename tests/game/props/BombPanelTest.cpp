@@ -155,6 +155,27 @@ TEST_F(BombPanel, TheGrantAddsTheBombsThenClosesResumesRedrawsAndSendsTheBombsIn
   EXPECT_EQ(*order, (std::vector<std::string>{"continue 4 closed", "refresh 4 closed", "grab 4 closed", "resume 4 closed"}));
 }
 
+TEST_F(BombPanel, TwoDropsInQuickSuccessionOpenThePanelTwiceAndGrantForEach) {
+  ads->rewardedReady = false;
+  const int panels = PlayStats::Current().bombPanels;
+  GEventPool::SendMessage(BombEvents::SpawnBombEvent{});
+  Step(Frames(0.5f));
+  GEventPool::SendMessage(BombEvents::SpawnBombEvent{});
+  Step(Frames(1.0f));
+  ASSERT_TRUE(Open());
+  panel->noThanksButton->Click();
+  ads->CloseInterstitial();
+  EXPECT_EQ(BombManager::GetBombAmount(), 4);
+  EXPECT_TRUE(Open()) << "the second drop's panel follows";
+  Step();
+  EXPECT_EQ(Time::Get().timeScale, 0.0f);
+  panel->noThanksButton->Click();
+  ads->CloseInterstitial();
+  EXPECT_EQ(BombManager::GetBombAmount(), 5);
+  EXPECT_FALSE(Open());
+  EXPECT_EQ(PlayStats::Current().bombPanels - panels, 2);
+}
+
 TEST_F(BombPanel, TheOpeningPausesTheGameAndHidesTheBombButton) {
   hub->ShowBomb();
   ASSERT_TRUE(Shown(hub->bombButton));
