@@ -5,7 +5,8 @@
 //   BM_BombBlast/0: the layered damage model; BM_BombBlast/1: the queue-fire model (every piece
 //     of every enemy comes loose). Simulation milliseconds per frame over the frames after the
 //     throw (the fuse, the blast and three seconds of falling bodies and pieces), p50, p99 and
-//     max as counters, with the enemies the blast killed; the goal is a p99 under 4 ms.
+//     max as counters, with the enemies the blast killed, the frames over 4 ms and the frame
+//     the dearest one came after the throw; the goal is a p99 under 4 ms.
 // Each runs once; a run is the same every time.
 #include <benchmark/benchmark.h>
 
@@ -125,6 +126,9 @@ void BM_BombBlast(benchmark::State& state) {
   state.counters["sim_max_ms"] = Percentile(costs, 1.0);
   state.counters["blast_frame_ms"] = blastMs;
   state.counters["enemies_killed"] = killed;
+  // How the cost spreads: frames over the goal, and when the dearest came after the throw.
+  state.counters["frames_over_4ms"] = static_cast<double>(std::count_if(costs.begin(), costs.end(), [](double ms) { return ms > 4; }));
+  state.counters["dearest_frame"] = static_cast<double>(std::max_element(costs.begin(), costs.end()) - costs.begin());
 }
 BENCHMARK(BM_BombBlast)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
 
