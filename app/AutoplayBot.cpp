@@ -875,6 +875,7 @@ bool AutoplayBot::ThrowBomb() {
   for (const Ref<EnemyUc>& ref : _enemies) {
     const EnemyUc* enemy = ref.Get();
     if (!enemy || !enemy->Object().ActiveInHierarchy() || enemy->GetDead()) continue;
+    if (enemy->GetComponentInChildren<BallUc>()) continue;  // a daemon's fire ball is no enemy of the crowd
     const Transform& center = enemy->center ? *enemy->center : enemy->GetTransform();
     if (glm::distance(center.Position(), lands) < BombExplosionUc::Radius) ++crowd;
   }

@@ -94,6 +94,7 @@ void BM_BombBlast(benchmark::State& state) {
   std::vector<double> costs;
   int killed = 0;
   double blastMs = 0;
+  int pausedFrames = 0;
   for (auto _ : state) {
     state.PauseTiming();
     Level level;
@@ -106,6 +107,7 @@ void BM_BombBlast(benchmark::State& state) {
     }
     BombManager::Initialize(1);
     costs.clear();
+    pausedFrames = 0;
     state.ResumeTiming();
     hud->ThrowBomb();
     for (int frame = 0; frame < kFramesAfterThrow; ++frame) {
@@ -114,6 +116,7 @@ void BM_BombBlast(benchmark::State& state) {
       level.engine->Step();
       costs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count());
       if (fuseBurning && !level.engine->FindObjectOfType<BombExplosionUc>()) blastMs = costs.back();
+      pausedFrames += level.engine->GetTime().timeScale == 0;
     }
     state.PauseTiming();
     killed = static_cast<int>(std::count_if(enemies.begin(), enemies.end(), [](const Ref<EnemyUc>& e) {
@@ -126,6 +129,9 @@ void BM_BombBlast(benchmark::State& state) {
   state.counters["sim_max_ms"] = Percentile(costs, 1.0);
   state.counters["blast_frame_ms"] = blastMs;
   state.counters["enemies_killed"] = killed;
+  // A bomb some enemy drops in the blast opens the bomb panel, which pauses the game: those
+  // frames cost next to nothing.
+  state.counters["paused_frames"] = pausedFrames;
   // How the cost spreads: frames over the goal, and when the dearest came after the throw.
   state.counters["frames_over_4ms"] = static_cast<double>(std::count_if(costs.begin(), costs.end(), [](double ms) { return ms > 4; }));
   state.counters["dearest_frame"] = static_cast<double>(std::max_element(costs.begin(), costs.end()) - costs.begin());

@@ -114,6 +114,7 @@ TEST(AutoplayRun, ABotThatMissesLosesContinuesThroughAnAdvertisementAndReplays) 
 
 // The daemon's bonus level, started from a store that says a bonus level comes next: the bot
 // shoots the fire balls down and wins; a bot told to leave them alone is caught by one and loses.
+// Shot fire balls drop the odd bomb, and every bomb panel holds the level for a while.
 TEST(AutoplayRun, TheDaemonLevelIsWonByShootingItsFireBallsAndLostByLeavingThemAlone) {
   struct Run {
     const char* name;
@@ -124,7 +125,7 @@ TEST(AutoplayRun, TheDaemonLevelIsWonByShootingItsFireBallsAndLostByLeavingThemA
                 {"daemon-left-alone", R"({"shootFireBalls": false, "continuesPerLevel": 0})", nullptr}};
   for (Run& run : runs) {
     run.process = std::make_unique<GameProcess>(
-        run.name, std::vector<std::string>{"--autoplay", "--levels", "1", "--seed", "1", "--frames", "20000",
+        run.name, std::vector<std::string>{"--autoplay", "--levels", "1", "--seed", "1", "--frames", "40000",
                                            "--bot-settings", (GameProcess::DirOf(run.name) / "bot.json").string()});
     std::ofstream(run.process->Dir() / "bot.json") << run.settings;
     shardshot::PrefsStore prefs(run.process->Store().string());
