@@ -6,7 +6,8 @@
 //     of every enemy comes loose). Simulation milliseconds per frame over the frames after the
 //     throw (the fuse, the blast and three seconds of falling bodies and pieces), p50, p99 and
 //     max as counters, with the enemies the blast killed, the frames over 4 ms and the frame
-//     the dearest one came after the throw; the goal is a p99 under 4 ms.
+//     the dearest one came after the throw, and the colliders within the blast's reach (it takes
+//     the first 150); the goal is a p99 under 4 ms.
 // Each runs once; a run is the same every time.
 #include <benchmark/benchmark.h>
 
@@ -22,6 +23,7 @@
 #include "engine/core/PrefsStore.h"
 #include "engine/core/Resources.h"
 #include "engine/device/DeviceModule.h"
+#include "engine/physics/Physics.h"
 #include "engine/ui/UiModule.h"
 #include "game/base/GEventPool.h"
 #include "game/enemies/EnemyUc.h"
@@ -95,6 +97,7 @@ void BM_BombBlast(benchmark::State& state) {
   int killed = 0;
   double blastMs = 0;
   int pausedFrames = 0;
+  size_t overlapped = 0;
   for (auto _ : state) {
     state.PauseTiming();
     Level level;
@@ -111,7 +114,10 @@ void BM_BombBlast(benchmark::State& state) {
     state.ResumeTiming();
     hud->ThrowBomb();
     for (int frame = 0; frame < kFramesAfterThrow; ++frame) {
-      const bool fuseBurning = level.engine->FindObjectOfType<BombExplosionUc>() != nullptr;
+      BombExplosionUc* fuse = level.engine->FindObjectOfType<BombExplosionUc>();
+      const bool fuseBurning = fuse != nullptr;
+      // What the blast will find, seen from where the bomb lies a frame before it goes off.
+      if (fuse) overlapped = Physics::OverlapSphere(fuse->GetTransform().Position(), BombExplosionUc::Radius).size();
       auto from = std::chrono::steady_clock::now();
       level.engine->Step();
       costs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count());
@@ -132,6 +138,7 @@ void BM_BombBlast(benchmark::State& state) {
   // A bomb some enemy drops in the blast opens the bomb panel, which pauses the game: those
   // frames cost next to nothing.
   state.counters["paused_frames"] = pausedFrames;
+  state.counters["colliders_in_reach"] = static_cast<double>(overlapped);
   // How the cost spreads: frames over the goal, and when the dearest came after the throw.
   state.counters["frames_over_4ms"] = static_cast<double>(std::count_if(costs.begin(), costs.end(), [](double ms) { return ms > 4; }));
   state.counters["dearest_frame"] = static_cast<double>(std::max_element(costs.begin(), costs.end()) - costs.begin());
