@@ -10,6 +10,8 @@
 // It shoots the level's key when it sees it and no enemy is near, takes the plain collect after
 // collecting one (the way to the chests screen), and opens the chests one by one, buying more
 // for an advertisement when it takes rewarded offers.
+// It shoots a barrel rather than an enemy when an enemy and no hostage stands within its blast,
+// throws a bomb from the HUD at a crowd of three or more, and answers the bomb panel.
 #include <optional>
 #include <string>
 #include <vector>
