@@ -27,6 +27,9 @@
 #include "game/enemies/BodyColliderUc.h"
 #include "game/enemies/EnemyUc.h"
 #include "game/level/ShootData.h"
+#include "game/props/BarrelUc.h"
+#include "game/props/BombController.h"
+#include "game/props/BombExplosionUc.h"
 #include "game/startup/EcsStartup.h"
 #include "game/player/AimSystem.h"
 #include "game/player/GunSystem.h"
@@ -61,6 +64,10 @@ constexpr float kIdleReportSeconds = 30;
 constexpr float kAirborneSpeed = 1.5f;  // units per second up or down
 constexpr float kLandingMargin = 0.1f;  // seconds after a travelling hit is due before it is seen
 constexpr float kKeyThreatDistance = 8;  // an enemy this near the camera comes before a key
+// Where a thrown bomb goes off: it leaves the camera at about 6.7 m/s ahead and 3.3 m/s up and
+// lands some nine metres ahead on level ground before its fuse ends.
+constexpr float kBombLandsAhead = 9;
+constexpr int kBombCrowd = 3;  // living enemies within a bomb's reach worth a bomb
 
 bool Shown(const SceneObject* o) { return o && o->ActiveInHierarchy(); }
 
@@ -186,7 +193,7 @@ void AutoplayBot::Poll(Input& input) {
 
 void AutoplayBot::Decide() {
   // Advertisements cover everything, screens cover the level, and the level starts before play.
-  if (AnswerReview() || AnswerAdvertisement() || AnswerScreens() || StartLevel())
+  if (AnswerReview() || AnswerAdvertisement() || AnswerBombPanel() || AnswerScreens() || StartLevel())
     _idleSince = -1;  // busy with something other than enemies
   else
     Shoot();
@@ -467,8 +474,15 @@ bool AutoplayBot::Shoot() {
   const Transform* target = _settings.shootFireBalls ? FindFireBall() : nullptr;
   const bool fireBall = target != nullptr;
   if (!target) target = FindTarget(head);
+  // A bomb for a crowd, a barrel for a group walking past it.
+  if (!fireBall && target && ThrowBomb()) return true;
+  const Transform* barrel = fireBall || !target ? nullptr : FindBarrel();
+  if (barrel) {
+    target = barrel;
+    head = false;
+  }
   // The level's key, while no enemy is near enough to matter.
-  const Transform* key = fireBall ? nullptr : FindKey(target);
+  const Transform* key = fireBall || barrel ? nullptr : FindKey(target);
   if (key) {
     target = key;
     head = false;
@@ -487,6 +501,7 @@ bool AutoplayBot::Shoot() {
   _counts.headAims += head;
   _counts.fireBallAims += fireBall;
   _counts.keyAims += key != nullptr;
+  _counts.barrelAims += barrel != nullptr;
   return true;
 }
 
@@ -802,6 +817,86 @@ bool AutoplayBot::InPlainSight(const Vec3& point, const EnemyUc& enemy) const {
   for (Transform* t = FirstSeen(point, 0.5f); t; t = t->Parent())
     if (t == &enemy.GetTransform()) return true;
   return false;
+}
+
+// ---- barrels and bombs --------------------------------------------------------------------
+
+bool AutoplayBot::AnswerBombPanel() {
+  EmitterUc* hud = Find(_hud);
+  if (!hud || !Shown(hud->bombPanel.Get())) return false;
+  auto* panel = hud->Object().GetComponent<Bomb::BombController>();
+  if (!panel) return false;
+  if (_screen != "bomb panel") {
+    _screen = "bomb panel";
+    _screenFrames = 0;
+  }
+  if (_screenFrames < _settings.lookFrames) return true;
+  // Collect while the advertisement's button shows; else the refusal once it shows.
+  Button* collect = panel->collectButton.Get();
+  Button* refuse = panel->noThanksButton.Get();
+  if ((_settings.watchAds && TapButton(collect)) || TapButton(refuse)) ++_counts.bombPanelsAnswered;
+  return true;
+}
+
+const Transform* AutoplayBot::FindBarrel() const {
+  Camera* camera = Camera::Main();
+  if (!camera) return nullptr;
+  const Vec3 eye = camera->GetTransform().Position();
+  const Vec2 screen = Input::Of(_engine).ScreenSize();
+  const Transform* best = nullptr;
+  float nearest = std::min(_settings.reach, GunSystem::AimDistance);
+  for (BarrelUc* barrel : _engine.FindObjectsOfType<BarrelUc>()) {
+    const Vec3 at = barrel->GetTransform().Position() + math::Up * 0.45f;  // the drum's middle
+    const float distance = glm::distance(at, eye);
+    if (distance >= nearest) continue;
+    const Vec3 p = camera->WorldToScreenPoint(at);
+    if (p.z <= 0 || p.x < 0 || p.y < 0 || p.x > screen.x || p.y > screen.y) continue;
+    // What the blast would reach: an enemy's part makes it worth it, a hostage's forbids it.
+    bool enemy = false, hostage = false;
+    for (Collider* c : Physics::OverlapSphere(barrel->GetTransform().Position(), barrel->radius, Layers::All, 150)) {
+      for (Transform* t = &c->Object().GetTransform(); t; t = t->Parent())
+        if (t->Object().CompareTag("Hostage")) hostage = true;
+      const EnemyUc* owner = c->Object().GetComponentInParent<EnemyUc>();
+      if (owner && !owner->GetDead() && c->Object().GetComponent<BodyColliderUc>()) enemy = true;
+    }
+    if (!enemy || hostage) continue;
+    // In plain sight: a ray toward it meets the barrel itself first.
+    bool seen = false;
+    for (Transform* t = FirstSeen(at, 0.5f); t && !seen; t = t->Parent()) seen = t == &barrel->GetTransform();
+    if (!seen) continue;
+    nearest = distance;
+    best = &barrel->GetTransform();
+  }
+  return best;
+}
+
+bool AutoplayBot::ThrowBomb() {
+  EmitterUc* hud = Find(_hud);
+  Camera* camera = Camera::Main();
+  if (!hud || !camera || !hud->bombButton) return false;
+  // The count the HUD shows, as a player reads it; one bomb at a time.
+  const std::string& shown = Label(hud->bombText.Get());
+  if (shown.empty() || shown == "0" || !_engine.FindObjectsOfType<BombExplosionUc>().empty()) return false;
+  Vec3 ahead = camera->GetTransform().Forward();
+  ahead.y = 0;
+  if (glm::length(ahead) <= 0) return false;
+  const Vec3 eye = camera->GetTransform().Position();
+  const Vec3 lands = Vec3(eye.x, eye.y - 1.6f, eye.z) + glm::normalize(ahead) * kBombLandsAhead;
+  int crowd = 0;
+  for (const Ref<EnemyUc>& ref : _enemies) {
+    const EnemyUc* enemy = ref.Get();
+    if (!enemy || !enemy->Object().ActiveInHierarchy() || enemy->GetDead()) continue;
+    if (enemy->GetComponentInChildren<BallUc>()) continue;  // a daemon's fire ball is no enemy of the crowd
+    const Transform& center = enemy->center ? *enemy->center : enemy->GetTransform();
+    if (glm::distance(center.Position(), lands) < BombExplosionUc::Radius) ++crowd;
+  }
+  if (crowd < kBombCrowd) return false;
+  for (Collider* c : Physics::OverlapSphere(lands, BombExplosionUc::Radius, Layers::All, 150))
+    for (Transform* t = &c->Object().GetTransform(); t; t = t->Parent())
+      if (t->Object().CompareTag("Hostage")) return false;
+  if (!TapButton(hud->bombButton.Get())) return false;
+  ++_counts.bombThrows;
+  return true;
 }
 
 }  // namespace shardshot

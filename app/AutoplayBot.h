@@ -10,6 +10,8 @@
 // It shoots the level's key when it sees it and no enemy is near, takes the plain collect after
 // collecting one (the way to the chests screen), and opens the chests one by one, buying more
 // for an advertisement when it takes rewarded offers.
+// It shoots a barrel rather than an enemy when an enemy and no hostage stands within its blast,
+// throws a bomb from the HUD at a crowd of three or more, and answers the bomb panel.
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +23,7 @@
 
 namespace shardshot {
 
+class BarrelUc;
 class Button;
 class ChestsScreenUc;
 class EcsStartup;
@@ -100,6 +103,10 @@ class AutoplayBot : public PointerSource {
     int offersDeclined = 0;  // gun and bonus-level offers answered with "no thanks"
     int giftsCollected = 0;  // welcome-back gifts taken (with or without the advertisement)
     int taskPanelsAnswered = 0;  // task reward panels answered (Collect, no thanks or "CONTINUE")
+    // Barrels and bombs.
+    int barrelAims = 0;          // drags that fired at a barrel with enemies around it
+    int bombThrows = 0;          // taps on the HUD bomb button
+    int bombPanelsAnswered = 0;  // bomb panels answered (collect, no thanks or continue)
   };
 
   AutoplayBot(Engine& engine, AutoplaySettings settings);
@@ -147,6 +154,15 @@ class AutoplayBot : public PointerSource {
   /// "RewardedGun" that the next gun spawn equips and then clears.
   void LendGun();
   std::optional<Vec2> ReticleOnScreen();
+  // Barrels and bombs.
+  /// Answers the bomb panel when it is up: collect for an advertisement, else no thanks or continue.
+  bool AnswerBombPanel();
+  /// A barrel worth a shot: in reach, on screen and in plain sight, with an enemy and no hostage
+  /// within its blast; else null.
+  const Transform* FindBarrel() const;
+  /// Taps the HUD bomb button when bombs are left and three enemies or more stand where a thrown
+  /// bomb goes off, with no hostage there.
+  bool ThrowBomb();
   /// The scene's object with a T, looked up once and kept while it lives.
   template <typename T>
   T* Find(Ref<T>& kept);

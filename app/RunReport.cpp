@@ -70,7 +70,6 @@ nlohmann::json RunReport::ToJson(const PrefsStore& prefs, const AutoplayBot* bot
       {"hostageScreens", stats.hostageScreens},
       {"money", prefs.GetInt(MoneyManager::MoneyKey)},
       {"keys", prefs.GetInt(KeyManager::KeyKey)},
-      {"bombs", prefs.GetInt(BombManager::BOMB_KEY)},
       {"storedLevel", prefs.GetInt(LevelManager::LevelKey)},
       {"storedFakeLevel", prefs.GetInt(LevelManager::FakeLevelKey)},
       {"progressSaved", prefs.ProgressSaved()},
@@ -117,6 +116,10 @@ nlohmann::json RunReport::ToJson(const PrefsStore& prefs, const AutoplayBot* bot
                      {"taskRewardsPaid", stats.taskRewardsPaid},
                      {"taskRewardsDeclined", stats.taskRewardsDeclined}};
   if (bot) report["tasks"]["taskPanelsAnswered"] = bot->GetCounts().taskPanelsAnswered;
+  // Barrels and bombs: the stored stock changes by the bombs granted less the bombs thrown.
+  report["bombs"] = {{"barrelsExploded", stats.barrelsExploded}, {"bombsDropped", stats.bombsDropped},
+                     {"bombsGranted", stats.bombsGranted},       {"bombsThrown", stats.bombsThrown},
+                     {"bombPanels", stats.bombPanels},           {"storedBomb", prefs.GetInt(BombManager::BOMB_KEY)}};
   nlohmann::json levels = nlohmann::json::array();
   for (const std::string& gun : stats.levelGuns) levels.push_back({{"gun", gun}});
   report["levels"] = levels;
@@ -131,6 +134,10 @@ nlohmann::json RunReport::ToJson(const PrefsStore& prefs, const AutoplayBot* bot
                      {"giftsCollected", c.giftsCollected},
                      {"keyAims", c.keyAims},     {"chestTaps", c.chestTaps},
                      {"chestOffersTaken", c.chestOffersTaken}, {"chestOffersDeclined", c.chestOffersDeclined}};
+    // Barrels and bombs.
+    report["bot"]["barrelAims"] = c.barrelAims;
+    report["bot"]["bombThrows"] = c.bombThrows;
+    report["bot"]["bombPanelsAnswered"] = c.bombPanelsAnswered;
   }
   nlohmann::json rss = nlohmann::json::array();
   for (double mb : _rssAfterLevel) rss.push_back(std::round(mb * 10.0) / 10.0);
@@ -152,7 +159,7 @@ std::string RunReport::Summary(const nlohmann::json& r) {
       "shardshot: won {} lost {} | money {} keys {} bombs {} | level {} (shown {}) | {} shots {} hits {} headshots "
       "{} perfect | {} queue hits {} pieces | {} ads | {} frames, sim p50 {:.2f} p99 {:.2f} max {:.2f} ms, render p99 {:.2f} ms, peak {:.0f} MB",
       r["levelsWon"].get<int>(), r["levelsLost"].get<int>(), r["money"].get<int>(), r["keys"].get<int>(),
-      r["bombs"].get<int>(), r["storedLevel"].get<int>(), r["storedFakeLevel"].get<int>(), r["shots"].get<int>(),
+      r["bombs"]["storedBomb"].get<int>(), r["storedLevel"].get<int>(), r["storedFakeLevel"].get<int>(), r["shots"].get<int>(),
       r["hits"].get<int>(), r["headshots"].get<int>(), r["perfectShots"].get<int>(),
       r.value("queueHits", 0), r.value("piecesReleased", 0),
       ads["interstitial"].get<int>() + ads["rewarded"].get<int>(), r["frames"].get<int>(),

@@ -17,6 +17,7 @@
 #include "game/level/LevelManager.h"
 #include "game/props/GroundUc.h"
 #include "game/services/AnalyticsManager.h"
+#include "game/services/PlayStats.h"
 
 namespace shardshot {
 
@@ -243,6 +244,7 @@ void EnemyUc::SpawnBomb() {
     float side = static_cast<float>(Random::Get().Range(-1, 2)) * 30.0f;
     body->AddForce(from.Forward() * 30.0f + from.Right() * side + math::Up * 150.0f, ForceMode::Force);
   }
+  ++PlayStats::Current().bombsDropped;
   GEventPool::SendMessage(BombEvents::SpawnBombEvent{});
 }
 

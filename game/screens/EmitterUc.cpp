@@ -122,6 +122,9 @@ void EmitterUc::Start() {
   RefreshKey();
   RefreshUpgradeButtons(false);
   if (bombButton) bombButton->onClick.AddListener(Life(), [this] { ThrowBomb(); });
+  // The HUD is its own template and cannot name the rig's camera: the camera carries its tag.
+  if (!playerCamera)
+    if (SceneObject* camera = Object().GetEngine().FindWithTag("PlayerCamera")) playerCamera = camera->GetTransformRef();
   // Reward panels pause the level: the bomb button and the hint step aside until they close.
   GEventPool::AddListener<AchievementEvents::PauseEvent>(*this, [this](const auto&) {
     if (bombButton) bombButton->Object().SetActive(false);
@@ -351,10 +354,15 @@ bool EmitterUc::AnyPanelShown() const {
 void EmitterUc::ThrowBomb() {
   if (BombManager::GetBombAmount() == 0) return;
   BombManager::SubBomb(1);
+  ++PlayStats::Current().bombsThrown;
   RefreshBombCount();
   auto bombTemplate = Resources::Current().Load(bombExplosionTemplate);
   if (!bombTemplate) {
     Log::Error("EmitterUc on '{}': the bomb template '{}' did not load", Object().Name(), bombExplosionTemplate.name);
+    return;
+  }
+  if (!playerCamera) {
+    Log::Error("EmitterUc on '{}': no player camera to throw the bomb from", Object().Name());
     return;
   }
   const Vec3 from = playerCamera->Position() - math::Up * BombDrop;

@@ -45,6 +45,12 @@ struct PlayStats {
   int tasksCompleted = 0;       // of those, finished ("completed" shown)
   int taskRewardsPaid = 0;      // reward panels paid at the multiplier after a watched advertisement
   int taskRewardsDeclined = 0;  // reward panels paid the plain 30: declined, "CONTINUE", or a failed advertisement
+  // Barrels and bombs.
+  int barrelsExploded = 0;   // barrels set off by shots
+  int bombsDropped = 0;      // bombs enemies dropped
+  int bombsGranted = 0;      // bombs the bomb panels added to the stock
+  int bombsThrown = 0;       // bombs thrown from the HUD bomb button
+  int bombPanels = 0;        // bomb panels opened
   std::vector<std::string> levelGuns;  // the gun in hand at each win screen, in order
 
   /// The counters of this process.

@@ -19,6 +19,10 @@
 #include "game/enemies/SmartBodyColliderUc.h"
 #include "game/enemies/TargetUc.h"
 #include "game/props/AreaDestroyerUc.h"
+#include "game/props/BarrelUc.h"
+#include "game/props/BombController.h"
+#include "game/props/BombExplosionUc.h"
+#include "game/props/BombUc.h"
 #include "game/props/BeautifulDestroyer.h"
 #include "game/props/GroundUc.h"
 #include "game/startup/EcsStartup.h"
@@ -130,6 +134,11 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.Add<ChestButtonUc>();
   // The level's tasks.
   registry.Add<Achievement::AchievementController>();
+  // Barrels and bombs.
+  registry.Add<BarrelUc>();
+  registry.Add<BombExplosionUc>();
+  registry.Add<Bomb::BombController>();
+  registry.Add<Bomb::BombUc>();
 }
 
 }  // namespace shardshot

@@ -3,7 +3,7 @@
 // a report that agrees with the saved progress and repeats exactly, a bot told to miss that
 // loses, continues through an advertisement and replays, the daemon's level won by shooting its
 // fire balls and lost by leaving them alone, a run killed in the middle of a level
-// that keeps every level completed before, and a thirty-level soak.
+// that keeps every level completed before, a thirty-level soak, and barrels and bombs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -123,6 +123,7 @@ TEST(AutoplayRun, ABotThatMissesLosesContinuesThroughAnAdvertisementAndReplays) 
 
 // The daemon's bonus level, started from a store that says a bonus level comes next: the bot
 // shoots the fire balls down and wins; a bot told to leave them alone is caught by one and loses.
+// Shot fire balls drop the odd bomb, and every bomb panel holds the level for a while.
 TEST(AutoplayRun, TheDaemonLevelIsWonByShootingItsFireBallsAndLostByLeavingThemAlone) {
   struct Run {
     const char* name;
@@ -133,7 +134,7 @@ TEST(AutoplayRun, TheDaemonLevelIsWonByShootingItsFireBallsAndLostByLeavingThemA
                 {"daemon-left-alone", R"({"shootFireBalls": false, "continuesPerLevel": 0})", nullptr}};
   for (Run& run : runs) {
     run.process = std::make_unique<GameProcess>(
-        run.name, std::vector<std::string>{"--autoplay", "--levels", "1", "--seed", "1", "--frames", "20000",
+        run.name, std::vector<std::string>{"--autoplay", "--levels", "1", "--seed", "1", "--frames", "40000",
                                            "--bot-settings", (GameProcess::DirOf(run.name) / "bot.json").string()});
     std::ofstream(run.process->Dir() / "bot.json") << run.settings;
     shardshot::PrefsStore prefs(run.process->Store().string());
@@ -263,6 +264,45 @@ TEST(AutoplayRun, TwentyLevelsAcrossMidnightEarnEverythingBetweenTheLevels) {
   report.erase("performance");
   second.erase("performance");
   EXPECT_EQ(report, second) << "the same seed, date and input give the same run";
+}
+
+// Barrels and bombs over ten levels, once taking every advertisement and once taking none:
+// barrels shot among the enemies go off, dropped bombs open the bomb panel, which the bot
+// answers (ten bombs or so for an advertisement, one for "no thanks" or "CONTINUE"), and the bot
+// throws bombs at crowds. The stock saved is the bombs granted less the bombs thrown.
+TEST(AutoplayRun, TenLevelsDropGrantAndThrowBombsAndSetOffBarrels) {
+  struct Case {
+    const char* name;
+    const char* settings;
+  };
+  const Case cases[] = {{"bombs-ads", R"({})"}, {"bombs-no-ads", R"({"watchAds": false})"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameProcess run(c.name, {"--autoplay", "--levels", "10", "--seed", "1", "--frames", "150000", "--bot-settings",
+                             (GameProcess::DirOf(c.name) / "bot.json").string()});
+    std::ofstream(run.Dir() / "bot.json") << c.settings;
+    ASSERT_EQ(run.RunToEnd(), 0) << run.Stderr();
+    json report = run.Report();
+    EXPECT_EQ(report["levelsWon"], 10);
+    const json& bombs = report["bombs"];
+    const json& bot = report["bot"];
+    EXPECT_GE(bombs["barrelsExploded"].get<int>(), 1);
+    EXPECT_GE(bot["barrelAims"].get<int>(), bombs["barrelsExploded"].get<int>()) << "every barrel went off by a shot";
+    EXPECT_GE(bombs["bombsDropped"].get<int>(), 1);
+    EXPECT_EQ(bombs["bombPanels"], bombs["bombsDropped"]) << "every drop opened the panel";
+    EXPECT_EQ(bot["bombPanelsAnswered"], bombs["bombPanels"]);
+    EXPECT_GE(bombs["bombsThrown"].get<int>(), 1);
+    EXPECT_EQ(bot["bombThrows"], bombs["bombsThrown"]) << "every throw was a tap on the bomb button";
+    if (std::string(c.name) == "bombs-no-ads")
+      EXPECT_EQ(bombs["bombsGranted"], bombs["bombPanels"]) << "one bomb for each panel declined";
+    else
+      EXPECT_GT(bombs["bombsGranted"].get<int>(), bombs["bombPanels"].get<int>()) << "more for the advertisement";
+    shardshot::PrefsStore prefs(run.Store().string());
+    EXPECT_EQ(prefs.GetInt("Bomb"), bombs["storedBomb"]);
+    EXPECT_EQ(prefs.GetInt("Bomb"), bombs["bombsGranted"].get<int>() - bombs["bombsThrown"].get<int>())
+        << "a fresh store: the stock is what was granted less what was thrown";
+    EXPECT_EQ(run.Errors(), std::vector<std::string>{});
+  }
 }
 
 // A gun saved before the level, each single-shot gun of the game in turn: the gun is in hand from
