@@ -91,15 +91,13 @@ void BombController::Decline() {
 void BombController::Collect() {
   if (_answered) return;
   _answered = true;
-  // The offer holds at the count the player tapped: it does not run down under the advertisement.
-  StopRoutine("CollectTimer");
   // Subscribed before the showing: an advertisement can end inside the call.
   AdsManager& ads = AdsManager::Instance();
   ads.rewardedCompletedEvent.RemoveAllListeners();
   ads.rewardedCompletedEvent.AddListener(Life(), [this] {
     // The close that follows a completed advertisement raises the failure event too.
     AdsManager::Instance().rewardedFailEvent.RemoveAllListeners();
-    Grant(_bombCount);
+    Grant(_bombCount);  // the count in force when the advertisement ends
   });
   ads.rewardedFailEvent.RemoveAllListeners();
   ads.rewardedFailEvent.AddListener(Life(), [this] { Grant(1); });

@@ -2,8 +2,8 @@
 // The bomb reward panel of the HUD. A second of real time after an enemy drops a bomb the panel
 // opens and pauses the game: "COLLECT X10" counts down to X2 over eight real seconds while an
 // advertisement is ready (the refusal shows after two and a half), or only "CONTINUE" shows when
-// none is. Watching the advertisement grants the bombs last shown (one if it fails); refusing or
-// continuing grants one after an interstitial. The grant closes the panel, resumes the game and
+// none is. Watching the advertisement grants the count in force when it ends (the countdown runs
+// on under it; one bomb if it fails); refusing or continuing grants one after an interstitial. The grant closes the panel, resumes the game and
 // sends the dropped bombs flying into the HUD counter. Drops that come while the panel is up
 // open it again, one after another.
 #include "engine/core/Component.h"

@@ -111,14 +111,19 @@ TEST_F(BombPanel, TheOfferCountsDownFromTenToTwoWhileNoThanksWaits) {
   EXPECT_TRUE(Open()) << "the panel waits for an answer";
 }
 
-TEST_F(BombPanel, TheAdvertisementGrantsTheCountTappedAndOneWhenItFails) {
+TEST_F(BombPanel, TheAdvertisementGrantsTheCountInForceWhenItEndsAndOneWhenItFails) {
   struct Case {
     const char* name;
     float wait;      // real seconds the offer ran before the tap
+    float watched;   // real seconds the advertisement played
     bool finished;   // watched to the end, or closed early
     int granted;
   };
-  const Case cases[] = {{"at once", 0, true, 10}, {"three seconds in", 3, true, 7}, {"closed early", 0, false, 1}};
+  // The count runs on under the advertisement, down to X2 and no lower.
+  const Case cases[] = {{"at once", 0, 4, true, 6},
+                        {"three seconds in", 3, 4, true, 3},
+                        {"a long advertisement", 0, 15, true, 2},
+                        {"closed early", 0, 4, false, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     BombManager::Initialize(3);
@@ -126,7 +131,7 @@ TEST_F(BombPanel, TheAdvertisementGrantsTheCountTappedAndOneWhenItFails) {
     Step(Frames(c.wait));
     panel->collectButton->Click();
     EXPECT_EQ(ads->rewardedShown, 1);
-    Step(Frames(4.0f));  // the advertisement plays; the count shown does not run down under it
+    Step(Frames(c.watched));
     if (c.finished) ads->FinishRewarded();
     else ads->CloseRewarded();
     Step();
