@@ -40,6 +40,11 @@ struct PlayStats {
   int bonusOffersTaken = 0;  // bonus levels opened by the win screen's bonus-level offer
   int bonusLevelsPlayed = 0; // bonus levels won
   int welcomeGifts = 0;      // welcome-back gifts paid, plain or for an advertisement
+  // Props.
+  int boxesBroken = 0;       // boxes broken, by shots, blasts and enemies walking into them
+  int colouredBoxesShot = 0; // of those, boxes of a colour a task can ask for
+  int chainsCut = 0;         // chains cut, dropping what they held
+  int stonesBroken = 0;      // stone clusters shot apart
   std::vector<std::string> levelGuns;  // the gun in hand at each win screen, in order
 
   /// The counters of this process.
