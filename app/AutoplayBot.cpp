@@ -34,7 +34,10 @@
 #include "game/player/AimSystem.h"
 #include "game/player/GunSystem.h"
 #include "game/player/GunUc.h"
+#include "game/player/ShotResolution.h"
 #include "game/player/StartButtonUc.h"
+#include "game/props/BoxUc.h"
+#include "game/props/ChainUc.h"
 #include "game/screens/ChestButtonUc.h"
 #include "game/screens/ChestsScreenUc.h"
 #include "game/screens/EmitterUc.h"
@@ -68,6 +71,8 @@ constexpr float kKeyThreatDistance = 8;  // an enemy this near the camera comes 
 // lands some nine metres ahead on level ground before its fuse ends.
 constexpr float kBombLandsAhead = 9;
 constexpr int kBombCrowd = 3;  // living enemies within a bomb's reach worth a bomb
+constexpr const char* kTaskLabel = "Achievement/Task";  // the HUD's label of the level's task
+constexpr float kUnderLoad = 1.2f;  // an enemy this near below a chain's load, across, is under it
 
 bool Shown(const SceneObject* o) { return o && o->ActiveInHierarchy(); }
 
@@ -160,6 +165,9 @@ void AutoplayBot::Poll(Input& input) {
     _gun = {};
     _key = {};
     _keySeen = false;
+    _boxes.clear();
+    _chains.clear();
+    _propsGathered = false;
     _gunOffer = {};
     _bonusLevelOffer = {};
     _welcomeGift = {};
@@ -487,6 +495,13 @@ bool AutoplayBot::Shoot() {
     target = key;
     head = false;
   }
+  // The task's box, and a chain over the enemies, also only while no enemy is a threat.
+  const Transform* box = fireBall || key || barrel ? nullptr : FindTaskBox(target);
+  const Transform* chain = fireBall || key || barrel || box ? nullptr : FindChain(target);
+  if (box || chain) {
+    target = box ? box : chain;
+    head = false;
+  }
   if (!target) {
     ReportIdle();
     return false;
@@ -502,20 +517,102 @@ bool AutoplayBot::Shoot() {
   _counts.fireBallAims += fireBall;
   _counts.keyAims += key != nullptr;
   _counts.barrelAims += barrel != nullptr;
+  _counts.boxAims += box != nullptr;
+  _counts.chainAims += chain != nullptr;
   return true;
 }
 
-const Transform* AutoplayBot::FindKey(const Transform* nearestEnemy) {
+bool AutoplayBot::NoThreat(const Transform* nearestEnemy) const {
   Camera* camera = Camera::Main();
-  if (!camera) return nullptr;
+  if (!camera) return false;
   const Vec3 eye = camera->GetTransform().Position();
-  if (nearestEnemy && glm::distance(nearestEnemy->Position(), eye) < kKeyThreatDistance) return nullptr;
+  if (nearestEnemy && glm::distance(nearestEnemy->Position(), eye) < kKeyThreatDistance) return false;
   for (const Ref<EnemyUc>& ref : _enemies) {
     const EnemyUc* enemy = ref.Get();
     if (!enemy || !enemy->Object().ActiveInHierarchy() || enemy->GetDead()) continue;
     const Transform& center = enemy->center ? *enemy->center : enemy->GetTransform();
-    if (glm::distance(center.Position(), eye) < kKeyThreatDistance) return nullptr;
+    if (glm::distance(center.Position(), eye) < kKeyThreatDistance) return false;
   }
+  return true;
+}
+
+bool AutoplayBot::OnScreen(const Vec3& at, float reach) const {
+  Camera* camera = Camera::Main();
+  if (!camera || glm::distance(at, camera->GetTransform().Position()) >= reach) return false;
+  const Vec3 p = camera->WorldToScreenPoint(at);
+  const Vec2 screen = Input::Of(_engine).ScreenSize();
+  return p.z > 0 && p.x >= 0 && p.y >= 0 && p.x <= screen.x && p.y <= screen.y;
+}
+
+const Transform* AutoplayBot::FindTaskBox(const Transform* nearestEnemy) {
+  // The task as the player reads it on the HUD; no label, no task.
+  EmitterUc* hud = Find(_hud);
+  if (!hud || !hud->canvas) return nullptr;
+  Transform* label = hud->canvas->GetTransform().Find(kTaskLabel);
+  if (!label || !label->Object().ActiveInHierarchy()) return nullptr;
+  const Text* text = label->Object().GetComponent<Text>();
+  if (!text) text = label->Object().GetComponentInChildren<Text>();
+  const std::string& task = Label(text);
+  using Colour = AchievementEvents::BoxColorType;
+  static constexpr std::pair<const char*, Colour> kTasks[] = {{"Shoot the purple box", Colour::Purple},
+                                                               {"Shoot the blue box", Colour::Blue},
+                                                               {"Shoot the green box", Colour::Green},
+                                                               {"Shoot the red box", Colour::Red}};
+  Colour wanted = Colour::None;
+  for (const auto& [words, colour] : kTasks)
+    if (task == words) wanted = colour;
+  if (wanted == Colour::None || !NoThreat(nearestEnemy)) return nullptr;
+  GatherProps();
+  for (const Ref<BoxUc>& ref : _boxes) {
+    BoxUc* box = ref.Get();
+    if (!box || box->Broken() || box->boxColorType != wanted || !box->Object().ActiveInHierarchy()) continue;
+    const Transform* centre = box->GetTransform().Find("Centre");
+    const Transform& aim = centre ? *centre : box->GetTransform();
+    if (!OnScreen(aim.Position(), std::min(_settings.reach, GunSystem::AimDistance))) continue;
+    // In plain sight: a ray toward it meets the box itself first.
+    for (Transform* t = FirstSeen(aim.Position(), 0.5f); t; t = t->Parent())
+      if (&t->Object() == &box->Object()) return &aim;
+  }
+  return nullptr;
+}
+
+const Transform* AutoplayBot::FindChain(const Transform* nearestEnemy) {
+  if (!NoThreat(nearestEnemy)) return nullptr;
+  GatherProps();
+  for (const Ref<ChainUc>& ref : _chains) {
+    ChainUc* chain = ref.Get();
+    if (!chain || chain->Cut() || !chain->Object().ActiveInHierarchy()) continue;
+    const Transform* load = chain->GetTransform().Find("Load");
+    const Transform* centre = chain->GetTransform().Find("Centre");
+    if (!load || !centre) continue;
+    // A shot cuts a chain only from nearer than its reach.
+    if (!OnScreen(centre->Position(), std::min(ShotResolution::ChainReach, GunSystem::AimDistance))) continue;
+    bool enemyUnder = false;
+    for (const Ref<EnemyUc>& e : _enemies) {
+      const EnemyUc* enemy = e.Get();
+      if (!enemy || !enemy->Object().ActiveInHierarchy() || enemy->GetDead()) continue;
+      const Vec3 d = enemy->GetTransform().Position() - load->Position();
+      enemyUnder |= d.y < 0 && glm::length(Vec2(d.x, d.z)) < kUnderLoad;
+    }
+    if (!enemyUnder) continue;
+    for (Transform* t = FirstSeen(centre->Position(), 0.2f); t; t = t->Parent())
+      if (&t->Object() == &chain->Object()) return centre;
+  }
+  return nullptr;
+}
+
+void AutoplayBot::GatherProps() {
+  if (_propsGathered) return;
+  _propsGathered = true;
+  for (BoxUc* box : _engine.FindObjectsOfType<BoxUc>()) _boxes.push_back(MakeRef(box));
+  for (ChainUc* chain : _engine.FindObjectsOfType<ChainUc>()) _chains.push_back(MakeRef(chain));
+}
+
+const Transform* AutoplayBot::FindKey(const Transform* nearestEnemy) {
+  if (!NoThreat(nearestEnemy)) return nullptr;
+  Camera* camera = Camera::Main();
+  if (!camera) return nullptr;
+  const Vec3 eye = camera->GetTransform().Position();
   KeyUc* key = Find(_key);
   if (!key || !key->Object().ActiveInHierarchy()) return nullptr;
   _keySeen = true;
@@ -574,6 +671,12 @@ void AutoplayBot::Fire(const Transform& target, bool queueGun, bool travelling) 
   aim.travelling = travelling;
   aim.enemy = MakeRef(target.Object().GetComponentInParent<EnemyUc>());
   aim.key = target.Object().GetComponent<KeyUc>() != nullptr;
+  // Props are aimed at a marker child of theirs.
+  if (Transform* parent = target.Parent()) {
+    aim.box = MakeRef(parent->Object().GetComponent<BoxUc>());
+    aim.chain = MakeRef(parent->Object().GetComponent<ChainUc>());
+    aim.prop = aim.box || aim.chain;
+  }
   // The reticle follows the finger only while it is down, so the lift comes a frame after the
   // last move; a queue gun fires all the while it is held.
   aim.frames = std::max(1, _settings.dragFrames) + (queueGun ? std::max(1, _settings.holdFrames) : 1);
@@ -628,6 +731,11 @@ bool AutoplayBot::ShotHitsHostage(Vec2 screen) {
 
 bool AutoplayBot::Done(const Aim& aim) {
   if (aim.key) return !aim.target;  // held on a key until the key is collected
+  if (aim.prop) {                    // held on a box or chain until it breaks
+    const BoxUc* box = aim.box.Get();
+    const ChainUc* chain = aim.chain.Get();
+    return !aim.target || (box ? box->Broken() : !chain || chain->Cut());
+  }
   const EnemyUc* enemy = aim.enemy.Get();
   return !aim.target || !enemy || enemy->GetDead();
 }

@@ -24,7 +24,9 @@
 namespace shardshot {
 
 class BarrelUc;
+class BoxUc;
 class Button;
+class ChainUc;
 class ChestsScreenUc;
 class EcsStartup;
 class EmitterUc;
@@ -107,6 +109,9 @@ class AutoplayBot : public PointerSource {
     int barrelAims = 0;          // drags that fired at a barrel with enemies around it
     int bombThrows = 0;          // taps on the HUD bomb button
     int bombPanelsAnswered = 0;  // bomb panels answered (collect, no thanks or continue)
+    // Props.
+    int boxAims = 0;      // drags that fired at the box of the colour the task label names
+    int chainAims = 0;    // drags that fired at a chain holding its load over enemies
   };
 
   AutoplayBot(Engine& engine, AutoplaySettings settings);
@@ -139,6 +144,17 @@ class AutoplayBot : public PointerSource {
   /// The level's key when it is worth a shot: in reach, on screen and in plain sight, with no
   /// enemy near enough to be a threat; else null.
   const Transform* FindKey(const Transform* nearestEnemy);
+  /// No enemy is near enough to come before a prop (or a key).
+  bool NoThreat(const Transform* nearestEnemy) const;
+  /// The box of the colour the HUD's task label asks for ("Shoot the red box"), when it is in
+  /// reach, on screen, in plain sight and no enemy is a threat.
+  const Transform* FindTaskBox(const Transform* nearestEnemy);
+  /// A chain in reach whose load hangs over a living enemy, with no enemy a threat.
+  const Transform* FindChain(const Transform* nearestEnemy);
+  /// Finds the level's boxes and chains, once a level.
+  void GatherProps();
+  /// Whether `at` is in reach (`reach` at most), in front of the camera and on the screen.
+  bool OnScreen(const Vec3& at, float reach) const;
   /// Answers the chests screen: closed chests one by one, then the offer of more.
   void AnswerChests(ChestsScreenUc& chests);
   bool HostageInTheWay(const Vec3& point) const;
@@ -197,6 +213,9 @@ class AutoplayBot : public PointerSource {
     bool travelling = false;  // a single-shot gun whose hit lands when its bullet arrives
     Ref<EnemyUc> enemy;       // the enemy the target belongs to
     bool key = false;         // the target is the level's key
+    Ref<BoxUc> box;           // the target is this box, held on until it breaks
+    Ref<ChainUc> chain;       // the target is this chain, held on until it is cut
+    bool prop = false;        // the target is a box or a chain
   };
   // Travelling shots on their way: the enemy, and the unscaled time their hit lands.
   struct InFlight {
@@ -216,6 +235,9 @@ class AutoplayBot : public PointerSource {
   Ref<GunContentUc> _carousel;
   Ref<GunUc> _gun;
   Ref<KeyUc> _key;
+  std::vector<Ref<BoxUc>> _boxes;    // the level's boxes and chains, gathered once a level
+  std::vector<Ref<ChainUc>> _chains;
+  bool _propsGathered = false;
   bool _keySeen = false;            // this level's key was in sight
   bool _keyAwaitingChests = false;  // a key collected since the last plain collect (run-wide)
   Ref<RewardedGunUc> _gunOffer;

@@ -51,6 +51,11 @@ struct PlayStats {
   int bombsGranted = 0;      // bombs the bomb panels added to the stock
   int bombsThrown = 0;       // bombs thrown from the HUD bomb button
   int bombPanels = 0;        // bomb panels opened
+  // Props.
+  int boxesBroken = 0;       // boxes broken, by shots, blasts and enemies walking into them
+  int colouredBoxesShot = 0; // of those, boxes of a colour a task can ask for
+  int chainsCut = 0;         // chains cut, dropping what they held
+  int stonesBroken = 0;      // stone clusters shot apart
   std::vector<std::string> levelGuns;  // the gun in hand at each win screen, in order
 
   /// The counters of this process.

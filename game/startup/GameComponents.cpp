@@ -24,7 +24,11 @@
 #include "game/props/BombExplosionUc.h"
 #include "game/props/BombUc.h"
 #include "game/props/BeautifulDestroyer.h"
+#include "game/props/BoltUc.h"
+#include "game/props/BoxUc.h"
+#include "game/props/ChainUc.h"
 #include "game/props/GroundUc.h"
+#include "game/props/HideObjectUc.h"
 #include "game/startup/EcsStartup.h"
 #include "game/base/GInvoke.h"
 #include "game/level/LevelData.h"
@@ -61,6 +65,8 @@
 #include "game/services/TremblingManager.h"
 // Keys and chests.
 #include "game/props/RotateUc.h"
+#include "game/props/StonesUc.h"
+#include "game/props/TemporaryHide.h"
 #include "game/screens/ChestButtonUc.h"
 #include "game/screens/ChestsScreenUc.h"
 #include "game/screens/KeyUc.h"
@@ -139,6 +145,13 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.Add<BombExplosionUc>();
   registry.Add<Bomb::BombController>();
   registry.Add<Bomb::BombUc>();
+  // Breakable, moving and hidden props.
+  registry.Add<BoxUc>();
+  registry.Add<ChainUc>();
+  registry.Add<StonesUc>();
+  registry.Add<BoltUc>();
+  registry.Add<HideObjectUc>();
+  registry.Add<TemporaryHide>();
 }
 
 }  // namespace shardshot
