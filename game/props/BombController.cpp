@@ -107,6 +107,8 @@ void BombController::Collect() {
 void BombController::Grant(int bombs) {
   PlayStats::Current().bombsGranted += bombs;
   BombManager::AddBomb(bombs);
+  // The offer is over: a countdown left running would hide the next offer's button.
+  StopRoutine("CollectTimer");
   if (rewardPanel) rewardPanel->SetActive(false);
   GEventPool::SendMessage(AchievementEvents::ContinueEvent{});
   GEventPool::SendMessage(BombEvents::RefreshBombUiEvent{});

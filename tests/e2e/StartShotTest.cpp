@@ -20,6 +20,8 @@
 #include "engine/device/ScriptedPointer.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screenshot.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
 #include "game/enemies/BodyColliderUc.h"
 #include "game/enemies/EnemyUc.h"
 #include "game/level/EcsComponents.h"
@@ -27,7 +29,10 @@
 #include "game/player/BulletUc.h"
 #include "game/player/GunUc.h"
 #include "game/player/StartButtonUc.h"
+#include "game/props/BombController.h"
 #include "game/screens/EmitterUc.h"
+#include "game/services/AdsManager.h"
+#include "game/services/LocalAdNetwork.h"
 
 namespace fs = std::filesystem;
 using namespace shardshot;
@@ -62,6 +67,27 @@ class Game : public testing::Test {
     Idle();
   }
   Vec2 OnScreen(const Vec3& world) const { return Vec2(Camera::Main()->WorldToScreenPoint(world)); }
+  // A tap on a button shown on the HUD or an advertisement; false when it is not shown.
+  bool TapButton(Button* button) {
+    if (!button || !button->Object().ActiveInHierarchy()) return false;
+    RectTransform* rect = button->GetComponent<RectTransform>();
+    if (!rect) return false;
+    Touch(rect->ScreenRect().Center(), 3, 10);
+    return true;
+  }
+  // A panel or advertisement that holds the game is answered the way a player would: the bomb
+  // panel's "no thanks" or "continue", then the advertisement's close once it offers one.
+  bool AnswerInterruptions(EmitterUc& hud) {
+    auto* network = AdsManager::Exists() ? dynamic_cast<LocalAdNetwork*>(AdsManager::Instance().Network()) : nullptr;
+    if (SceneObject* overlay = network ? network->Overlay() : nullptr) {
+      if (!TapButton(overlay->GetComponentInChildren<Button>())) engine.RunFrames(10);
+      return true;
+    }
+    if (!hud.bombPanel || !hud.bombPanel->ActiveInHierarchy()) return false;
+    Bomb::BombController* panel = hud.Object().GetComponent<Bomb::BombController>();
+    if (!panel || !TapButton(panel->noThanksButton.Get())) engine.RunFrames(10);
+    return true;
+  }
   // A touch of a tenth of a second on the 3D START button; its lift fires the starting shot.
   void TouchStartButton(int after) {
     StartButtonUc* button = engine.FindObjectOfType<StartButtonUc>();
@@ -178,6 +204,7 @@ TEST_F(Game, PlayingTheFirstLevelThroughTheTouchScreenReachesTheWinScreen) {
   ASSERT_TRUE(hud.completeParent);
   // Shoot the nearest living enemy's chest until the path ends and the win screen is up.
   for (int shot = 0; shot < 400 && !hud.completeParent->ActiveInHierarchy(); ++shot) {
+    if (AnswerInterruptions(hud)) continue;
     EnemyUc* nearest = nullptr;
     float best = 1e9f;
     Vec3 rig = engine.Find("Player")->GetTransform().Position();
