@@ -15,6 +15,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasLayout.h"
@@ -38,6 +39,7 @@
 #include "game/player/StartButtonUc.h"
 #include "game/props/BoxUc.h"
 #include "game/props/ChainUc.h"
+#include "game/props/StonesUc.h"
 #include "game/screens/ChestButtonUc.h"
 #include "game/screens/ChestsScreenUc.h"
 #include "game/screens/EmitterUc.h"
@@ -167,6 +169,7 @@ void AutoplayBot::Poll(Input& input) {
     _keySeen = false;
     _boxes.clear();
     _chains.clear();
+    _stones.clear();
     _propsGathered = false;
     _gunOffer = {};
     _bonusLevelOffer = {};
@@ -498,8 +501,9 @@ bool AutoplayBot::Shoot() {
   // The task's box, and a chain over the enemies, also only while no enemy is a threat.
   const Transform* box = fireBall || key || barrel ? nullptr : FindTaskBox(target);
   const Transform* chain = fireBall || key || barrel || box ? nullptr : FindChain(target);
-  if (box || chain) {
-    target = box ? box : chain;
+  const Transform* stones = fireBall || key || barrel || box || chain ? nullptr : FindStones(target);
+  if (box || chain || stones) {
+    target = box ? box : chain ? chain : stones;
     head = false;
   }
   if (!target) {
@@ -519,6 +523,7 @@ bool AutoplayBot::Shoot() {
   _counts.barrelAims += barrel != nullptr;
   _counts.boxAims += box != nullptr;
   _counts.chainAims += chain != nullptr;
+  _counts.stoneAims += stones != nullptr;
   return true;
 }
 
@@ -601,11 +606,29 @@ const Transform* AutoplayBot::FindChain(const Transform* nearestEnemy) {
   return nullptr;
 }
 
+const Transform* AutoplayBot::FindStones(const Transform* nearestEnemy) {
+  if (!NoThreat(nearestEnemy)) return nullptr;
+  GatherProps();
+  for (const Ref<StonesUc>& ref : _stones) {
+    StonesUc* pile = ref.Get();  // a shot pile is gone at once
+    if (!pile || !pile->Object().ActiveInHierarchy()) continue;
+    for (const Ref<MeshRenderer>& stone : pile->stoneMeshes) {
+      if (!stone) continue;
+      const Vec3 at = stone->GetTransform().Position();
+      if (!OnScreen(at, std::min(_settings.reach, GunSystem::AimDistance))) continue;
+      for (Transform* t = FirstSeen(at, 0.2f); t; t = t->Parent())
+        if (&t->Object() == &pile->Object()) return &stone->GetTransform();
+    }
+  }
+  return nullptr;
+}
+
 void AutoplayBot::GatherProps() {
   if (_propsGathered) return;
   _propsGathered = true;
   for (BoxUc* box : _engine.FindObjectsOfType<BoxUc>()) _boxes.push_back(MakeRef(box));
   for (ChainUc* chain : _engine.FindObjectsOfType<ChainUc>()) _chains.push_back(MakeRef(chain));
+  for (StonesUc* pile : _engine.FindObjectsOfType<StonesUc>()) _stones.push_back(MakeRef(pile));
 }
 
 const Transform* AutoplayBot::FindKey(const Transform* nearestEnemy) {
@@ -671,11 +694,13 @@ void AutoplayBot::Fire(const Transform& target, bool queueGun, bool travelling) 
   aim.travelling = travelling;
   aim.enemy = MakeRef(target.Object().GetComponentInParent<EnemyUc>());
   aim.key = target.Object().GetComponent<KeyUc>() != nullptr;
+  aim.barrel = target.Object().GetComponent<BarrelUc>() != nullptr;
   // Props are aimed at a marker child of theirs.
   if (Transform* parent = target.Parent()) {
     aim.box = MakeRef(parent->Object().GetComponent<BoxUc>());
     aim.chain = MakeRef(parent->Object().GetComponent<ChainUc>());
-    aim.prop = aim.box || aim.chain;
+    aim.stones = MakeRef(parent->Object().GetComponentInParent<StonesUc>());
+    aim.prop = aim.box || aim.chain || aim.stones;
   }
   // The reticle follows the finger only while it is down, so the lift comes a frame after the
   // last move; a queue gun fires all the while it is held.
@@ -730,11 +755,12 @@ bool AutoplayBot::ShotHitsHostage(Vec2 screen) {
 }
 
 bool AutoplayBot::Done(const Aim& aim) {
-  if (aim.key) return !aim.target;  // held on a key until the key is collected
-  if (aim.prop) {                    // held on a box or chain until it breaks
-    const BoxUc* box = aim.box.Get();
-    const ChainUc* chain = aim.chain.Get();
-    return !aim.target || (box ? box->Broken() : !chain || chain->Cut());
+  if (aim.key || aim.barrel) return !aim.target;  // held on until it is collected or blows up
+  if (aim.prop) {                    // held on a box, chain or stone pile until it breaks
+    if (!aim.target) return true;
+    if (const BoxUc* box = aim.box.Get()) return box->Broken();
+    if (const ChainUc* chain = aim.chain.Get()) return chain->Cut();
+    return !aim.stones;  // a shot pile is gone at once
   }
   const EnemyUc* enemy = aim.enemy.Get();
   return !aim.target || !enemy || enemy->GetDead();

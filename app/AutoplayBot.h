@@ -39,6 +39,7 @@ class ReturnScreenUc;
 class RewardedGunUc;
 class RewardedLevelScreenUc;
 class StartButtonUc;
+class StonesUc;
 class Resources;
 class SceneObject;
 class Transform;
@@ -112,6 +113,7 @@ class AutoplayBot : public PointerSource {
     // Props.
     int boxAims = 0;      // drags that fired at the box of the colour the task label names
     int chainAims = 0;    // drags that fired at a chain holding its load over enemies
+    int stoneAims = 0;    // drags that fired at a stone pile while nothing threatened
   };
 
   AutoplayBot(Engine& engine, AutoplaySettings settings);
@@ -151,7 +153,10 @@ class AutoplayBot : public PointerSource {
   const Transform* FindTaskBox(const Transform* nearestEnemy);
   /// A chain in reach whose load hangs over a living enemy, with no enemy a threat.
   const Transform* FindChain(const Transform* nearestEnemy);
-  /// Finds the level's boxes and chains, once a level.
+  /// A stone pile in reach, on screen and in plain sight, with no enemy a threat: a shot for the
+  /// fun of it while the way is clear.
+  const Transform* FindStones(const Transform* nearestEnemy);
+  /// Finds the level's boxes, chains and stone piles, once a level.
   void GatherProps();
   /// Whether `at` is in reach (`reach` at most), in front of the camera and on the screen.
   bool OnScreen(const Vec3& at, float reach) const;
@@ -213,8 +218,10 @@ class AutoplayBot : public PointerSource {
     bool travelling = false;  // a single-shot gun whose hit lands when its bullet arrives
     Ref<EnemyUc> enemy;       // the enemy the target belongs to
     bool key = false;         // the target is the level's key
+    bool barrel = false;      // the target is a barrel, held on until it blows up
     Ref<BoxUc> box;           // the target is this box, held on until it breaks
     Ref<ChainUc> chain;       // the target is this chain, held on until it is cut
+    Ref<StonesUc> stones;     // the target is a stone of this pile, held on until the pile is shot
     bool prop = false;        // the target is a box or a chain
   };
   // Travelling shots on their way: the enemy, and the unscaled time their hit lands.
@@ -237,6 +244,7 @@ class AutoplayBot : public PointerSource {
   Ref<KeyUc> _key;
   std::vector<Ref<BoxUc>> _boxes;    // the level's boxes and chains, gathered once a level
   std::vector<Ref<ChainUc>> _chains;
+  std::vector<Ref<StonesUc>> _stones;
   bool _propsGathered = false;
   bool _keySeen = false;            // this level's key was in sight
   bool _keyAwaitingChests = false;  // a key collected since the last plain collect (run-wide)

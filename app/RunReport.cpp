@@ -122,13 +122,15 @@ nlohmann::json RunReport::ToJson(const PrefsStore& prefs, const AutoplayBot* bot
                      {"bombPanels", stats.bombPanels},           {"storedBomb", prefs.GetInt(BombManager::BOMB_KEY)}};
   // Props: boxes broken (and of those, coloured ones), chains cut, stone piles shot apart; with
   // the bot, its drags at a task's box and at chains over enemies.
-  report["props"] = {{"boxesBroken", stats.boxesBroken},
+  report["props"] = {{"propHits", stats.propHits},
+                     {"boxesBroken", stats.boxesBroken},
                      {"colouredBoxesShot", stats.colouredBoxesShot},
                      {"chainsCut", stats.chainsCut},
                      {"stonesBroken", stats.stonesBroken}};
   if (bot) {
     report["props"]["boxAims"] = bot->GetCounts().boxAims;
     report["props"]["chainAims"] = bot->GetCounts().chainAims;
+    report["props"]["stoneAims"] = bot->GetCounts().stoneAims;
   }
   nlohmann::json levels = nlohmann::json::array();
   for (const std::string& gun : stats.levelGuns) levels.push_back({{"gun", gun}});

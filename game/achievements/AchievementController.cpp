@@ -129,9 +129,17 @@ void AchievementController::StartAchievement(const AchievementEvents::StartAchie
 }
 
 void AchievementController::StopAchievement(const AchievementEvents::StopAchievementEvent&) {
+  _stopped = true;
   if (!text) return;
   text->Object().SetActive(false);
-  if (rewardPanel) rewardPanel->SetActive(false);
+  if (rewardPanel && rewardPanel->ActiveSelf()) {
+    // A panel the level's end closes releases the pause it holds, or the next level would
+    // start with time standing still.
+    StopRoutine("CollectTimer");
+    rewardPanel->SetActive(false);
+    GEventPool::SendMessage(AchievementEvents::ContinueEvent{});
+    GEventPool::SendMessage(PauseControllerUc::GlobalContinueEvent{});
+  }
 }
 
 void AchievementController::Count(AchievementType type) {
@@ -177,6 +185,7 @@ void AchievementController::RefreshUI() {
 }
 
 void AchievementController::ShowReward(bool newAchievement) {
+  if (_stopped) return;  // the level is over: no offer opens over its end
   if (!_completed) {
     if (newAchievement) Initialize();
     return;  // otherwise the running task goes on

@@ -89,6 +89,7 @@ class AchievementController : public Component {
   int _bombCount = FirstMultiplier;
   bool _isQueueShot = false;
   bool _completed = false;
+  bool _stopped = false;  // the level has ended: no panel opens any more
   std::string _taskText;
   AchievementType _customAchievementType = AchievementType::None;
   std::string _noThanksCaption;  // the authored decline caption, put back after a "CONTINUE"

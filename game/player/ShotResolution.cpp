@@ -60,8 +60,12 @@ void ShotResolution::Resolve(GunSystem& guns, const ShotHit& shot) {
     }
     shield->Destroy(shot.hit.point);
   } else if (tag == "Chain") {
+    ++PlayStats::Current().propHits;
     if (shot.distance < ChainReach) target->SendMessage("Destroy");
-  } else if (tag == "Barrel" || tag == "Box" || tag == "Stone" || tag == "Key" || tag == "Reactor") {
+  } else if (tag == "Barrel" || tag == "Box" || tag == "Stone" || tag == "Key") {
+    ++PlayStats::Current().propHits;
+    target->SendMessage("Destroy");
+  } else if (tag == "Reactor") {
     target->SendMessage("Destroy");
   }
 }

@@ -12,6 +12,7 @@ struct PlayStats {
   int hits = 0;              // shots that reached an enemy's body part
   int queueHits = 0;         // of those, shots of a queue gun (they break single pieces)
   int piecesReleased = 0;    // pieces broken off queue-fire parts, by shots, blasts and deaths
+  int propHits = 0;          // shots that reached a barrel, box, chain, stone pile or key
   int headshots = 0;         // "HEADSHOT!" banners
   int perfectShots = 0;      // "PERFECT SHOT!" banners
   int levelsWon = 0;         // win screens opened

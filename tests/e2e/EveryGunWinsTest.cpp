@@ -59,7 +59,8 @@ TEST_P(EveryGun, TheBotWinsWithTheGunLentForTheRun) {
   ASSERT_EQ(report["levels"].size(), static_cast<size_t>(kLevels));
   for (const json& level : report["levels"]) EXPECT_EQ(level["gun"], c.name) << "each level with the lent gun";
   EXPECT_EQ(report["bot"]["starts"], kLevels) << "one start per level, the shot at the start button";
-  EXPECT_GT(report["hits"].get<int>(), report["shots"].get<int>() / 2) << "the shots mostly reach an enemy";
+  EXPECT_GT(report["hits"].get<int>() + report["props"]["propHits"].get<int>(), report["shots"].get<int>() / 2)
+      << "the shots mostly reach the enemy or prop they were aimed at";
   if (c.queue) {
     EXPECT_GT(report.value("queueHits", 0), 0) << "held fire reached enemies";
     EXPECT_GT(report.value("piecesReleased", 0), 0) << "and broke pieces off them";

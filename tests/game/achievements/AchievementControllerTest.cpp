@@ -338,12 +338,27 @@ TEST_F(Tasks, EventsBeforeTheFirstTaskCountNothing) {
   EXPECT_FALSE(late.IsCompleted());
 }
 
-TEST_F(Tasks, TheEndOfTheLevelHidesTheLabelAndThePanel) {
+TEST_F(Tasks, TheEndOfTheLevelHidesTheLabelAndThePanelAndLetsTimeRunAgain) {
   Play();
   OpenPanel();
+  Step();
+  ASSERT_EQ(Time::Get().timeScale, 0.0f) << "the panel holds the game";
   GEventPool::SendMessage(AchievementEvents::StopAchievementEvent{});
+  Step();
   EXPECT_FALSE(task->text->Object().ActiveSelf());
   EXPECT_FALSE(PanelShown());
+  EXPECT_EQ(Time::Get().timeScale, 1.0f) << "the next level must not start paused";
+}
+
+TEST_F(Tasks, AFinishedTaskOpensNoPanelOnceTheLevelHasEnded) {
+  Play();
+  Begin(Type::Headshot);
+  for (int i = 0; i < task->EventCount(); ++i) Hit(Type::Headshot);
+  GEventPool::SendMessage(AchievementEvents::ShowRewardEvent{Type::None});  // leaving the last fight
+  GEventPool::SendMessage(AchievementEvents::StopAchievementEvent{});       // and the level is won
+  RunSeconds(1.0f);
+  EXPECT_FALSE(PanelShown());
+  EXPECT_EQ(Time::Get().timeScale, 1.0f);
 }
 
 }  // namespace
