@@ -226,7 +226,10 @@ TEST(AutoplayRun, TwentyLevelsAcrossMidnightEarnEverythingBetweenTheLevels) {
   const json& offers = report["offers"];
   EXPECT_GE(offers["gunOffersTaken"].get<int>(), 1);
   EXPECT_GE(offers["bonusLevelsPlayed"].get<int>(), 1);
-  EXPECT_EQ(offers["bonusLevelsPlayed"], offers["bonusOffersTaken"]) << "every bonus level taken was won";
+  // Every bonus level taken was won, but one the run's last win screen opens: the run ends there.
+  const int bonusTaken = offers["bonusOffersTaken"].get<int>();
+  EXPECT_LE(offers["bonusLevelsPlayed"].get<int>(), bonusTaken);
+  EXPECT_GE(offers["bonusLevelsPlayed"].get<int>(), bonusTaken - 1) << "every bonus level taken was won";
   EXPECT_EQ(offers["welcomeGifts"], 1) << "one new day, one gift";
   EXPECT_EQ(report["bot"]["giftsCollected"], 1);
   EXPECT_EQ(report["bot"]["offersTaken"].get<int>(),
