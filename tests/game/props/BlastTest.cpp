@@ -23,6 +23,7 @@
 #include "game/props/AreaDestroyerUc.h"
 #include "game/props/BarrelUc.h"
 #include "game/props/BombExplosionUc.h"
+#include "game/props/BoxUc.h"
 #include "game/screens/EmitterUc.h"
 #include "game/services/PlayStats.h"
 #include "game/startup/EcsStartup.h"
@@ -41,16 +42,6 @@ class Struck : public Component, public BlastTarget {
     DamageAnimationType type;
   };
   std::vector<Hit> hits;
-};
-
-// Stands in for a breakable box: the blast knows boxes by their type name and their "Destroy".
-class BoxStandIn : public Component {
-  SHARDSHOT_COMPONENT(BoxUc)
- public:
-  void Awake() override {
-    Offer("Destroy", [this] { ++broken; });
-  }
-  int broken = 0;
 };
 
 // Far above the level, where nothing of its own is within any blast.
@@ -125,13 +116,13 @@ TEST_F(Blasts, ADefaultBarrelStrikesAndBreaksWithinOneUnitOnly) {
   };
   const Case cases[] = {{0.3f, true}, {0.95f, true}, {1.1f, false}, {2.5f, false}};
   StartPlay();
-  std::vector<std::pair<Struck*, BoxStandIn*>> placed;
+  std::vector<std::pair<Struck*, BoxUc*>> placed;
   for (size_t i = 0; i < std::size(cases); ++i) {
     // Each pair on its own side of the barrel, so the blast sphere alone decides.
     const float angle = static_cast<float>(i) * 1.5708f;
     const Vec3 dir(std::cos(angle), 0, std::sin(angle));
     const Vec3 beside(std::cos(angle + 0.4f), 0, std::sin(angle + 0.4f));
-    placed.push_back({&Place<Struck>(dir * cases[i].distance), &Place<BoxStandIn>(beside * cases[i].distance, "Box")});
+    placed.push_back({&Place<Struck>(dir * cases[i].distance), &Place<BoxUc>(beside * cases[i].distance, "Box")});
   }
   Ref<BarrelUc> barrel = PlaceBarrel(Vec3(0));
   ASSERT_TRUE(barrel);
@@ -155,7 +146,7 @@ TEST_F(Blasts, ADefaultBarrelStrikesAndBreaksWithinOneUnitOnly) {
       EXPECT_EQ(part->hits[0].damage, 30);
       EXPECT_EQ(part->hits[0].type, DamageAnimationType::Barrel);
     }
-    EXPECT_EQ(box->broken, cases[i].reached ? 1 : 0);
+    EXPECT_EQ(box->Broken(), cases[i].reached);
   }
   EXPECT_EQ(*events, 1) << "the tasks hear of it once";
   EXPECT_EQ(PlayStats::Current().barrelsExploded - exploded, 1);
