@@ -130,8 +130,10 @@ void EmitterUc::Start() {
     if (bombButton) bombButton->Object().SetActive(false);
     HideTutorial();
   });
+  // The button comes back only with a bomb to throw: a task panel closing with none left must
+  // not show an empty button.
   GEventPool::AddListener<AchievementEvents::ContinueEvent>(*this, [this](const auto&) {
-    if (bombButton) bombButton->Object().SetActive(true);
+    RefreshBombCount();
     ShowTutorial(false);
   });
 }

@@ -181,6 +181,22 @@ TEST_F(BombPanel, TwoDropsInQuickSuccessionOpenThePanelTwiceAndGrantForEach) {
   EXPECT_EQ(PlayStats::Current().bombPanels - panels, 2);
 }
 
+TEST_F(BombPanel, AClosingPanelBringsTheBombButtonBackOnlyWithABombToThrow) {
+  struct Case {
+    int stock;
+    bool shown;
+  };
+  for (const Case c : {Case{0, false}, Case{2, true}}) {
+    SCOPED_TRACE(c.stock);
+    BombManager::Initialize(c.stock);
+    hub->ShowBomb();
+    GEventPool::SendMessage(AchievementEvents::PauseEvent{});  // a task panel opens
+    EXPECT_FALSE(Shown(hub->bombButton));
+    GEventPool::SendMessage(AchievementEvents::ContinueEvent{});  // and closes
+    EXPECT_EQ(Shown(hub->bombButton), c.shown);
+  }
+}
+
 TEST_F(BombPanel, TheOpeningPausesTheGameAndHidesTheBombButton) {
   hub->ShowBomb();
   ASSERT_TRUE(Shown(hub->bombButton));
