@@ -245,17 +245,10 @@ void AchievementController::Decline() {
 }
 
 void AchievementController::Collect() {
-  AdsManager& ads = AdsManager::Instance();
-  ads.rewardedCompletedEvent.RemoveAllListeners();
-  ads.rewardedCompletedEvent.AddListener(Life(), [this] { Paid(); });
-  ads.rewardedFailEvent.RemoveAllListeners();
-  ads.rewardedFailEvent.AddListener(Life(), [this] { Unpaid(); });
-  ads.ShowRewardedAd();
+  AdsManager::Instance().ShowRewardedAd(Life(), [this] { Paid(); }, [this] { Unpaid(); });
 }
 
 void AchievementController::Paid() {
-  // The close that follows a completed advertisement raises the failure event too.
-  AdsManager::Instance().rewardedFailEvent.RemoveAllListeners();
   MoneyManager::AddMoney(_bombCount * REWARDED_MONEY);  // the multiplier in force now
   ++PlayStats::Current().taskRewardsPaid;
   ClosePanel();

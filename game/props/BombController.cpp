@@ -91,17 +91,9 @@ void BombController::Decline() {
 void BombController::Collect() {
   if (_answered) return;
   _answered = true;
-  // Subscribed before the showing: an advertisement can end inside the call.
-  AdsManager& ads = AdsManager::Instance();
-  ads.rewardedCompletedEvent.RemoveAllListeners();
-  ads.rewardedCompletedEvent.AddListener(Life(), [this] {
-    // The close that follows a completed advertisement raises the failure event too.
-    AdsManager::Instance().rewardedFailEvent.RemoveAllListeners();
-    Grant(_bombCount);  // the count in force when the advertisement ends
-  });
-  ads.rewardedFailEvent.RemoveAllListeners();
-  ads.rewardedFailEvent.AddListener(Life(), [this] { Grant(1); });
-  ads.ShowRewardedAd();
+  AdsManager::Instance().ShowRewardedAd(
+      Life(), [this] { Grant(_bombCount); },  // the count in force when the advertisement ends
+      [this] { Grant(1); });
 }
 
 void BombController::Grant(int bombs) {

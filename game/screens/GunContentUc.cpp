@@ -183,18 +183,14 @@ void GunContentUc::SpawnChosenGun(int index) {
 }
 
 void GunContentUc::TryGun() {
-  AdsManager& ads = AdsManager::Instance();
-  ads.rewardedCompletedEvent.RemoveAllListeners();
-  ads.rewardedFailEvent.RemoveAllListeners();
-  ads.rewardedCompletedEvent.AddListener(Life(), [this] {
-    // The close that follows a watched advertisement reports as a failure too.
-    AdsManager::Instance().rewardedFailEvent.RemoveAllListeners();
-    ++PlayStats::Current().gunsTried;
-    SpawnChosenGun(_needIndex);
-  });
   // No advertisement, or one closed early: the level starts with the default choice.
-  ads.rewardedFailEvent.AddListener(Life(), [this] { SpawnChosenGun(0); });
-  ads.ShowRewardedAd();
+  AdsManager::Instance().ShowRewardedAd(
+      Life(),
+      [this] {
+        ++PlayStats::Current().gunsTried;
+        SpawnChosenGun(_needIndex);
+      },
+      [this] { SpawnChosenGun(0); });
 }
 
 }  // namespace shardshot

@@ -51,17 +51,10 @@ void OfferScreen::Start() {
 void OfferScreen::WatchAdvertisement() {
   if (_answered) return;
   _answered = true;
-  AdsManager& ads = AdsManager::Instance();
-  ads.rewardedCompletedEvent.RemoveAllListeners();
-  ads.rewardedCompletedEvent.AddListener(Life(), [this] { Completed(); });
-  ads.rewardedFailEvent.RemoveAllListeners();
-  ads.rewardedFailEvent.AddListener(Life(), [this] { LoadNextScreen(); });
-  ads.ShowRewardedAd();
+  AdsManager::Instance().ShowRewardedAd(Life(), [this] { Completed(); }, [this] { LoadNextScreen(); });
 }
 
 void OfferScreen::Completed() {
-  // The close that follows a completed advertisement raises the failure event too.
-  AdsManager::Instance().rewardedFailEvent.RemoveAllListeners();
   Reward();
   LoadNextScreen();
 }

@@ -75,15 +75,7 @@ bool ReturnScreenUc::TryOffer() {
     rewardedButton->onClick.RemoveAllListeners();
     rewardedButton->onClick.AddListener(Life(), [this] {
       if (!_offered) return;
-      AdsManager& ads = AdsManager::Instance();
-      ads.rewardedCompletedEvent.RemoveAllListeners();
-      ads.rewardedCompletedEvent.AddListener(Life(), [this] {
-        AdsManager::Instance().rewardedFailEvent.RemoveAllListeners();
-        Pay(RewardedMoney);
-      });
-      ads.rewardedFailEvent.RemoveAllListeners();
-      ads.rewardedFailEvent.AddListener(Life(), [this] { Pay(StandardMoney); });
-      ads.ShowRewardedAd();
+      AdsManager::Instance().ShowRewardedAd(Life(), [this] { Pay(RewardedMoney); }, [this] { Pay(StandardMoney); });
     });
   }
   _offered = true;

@@ -136,6 +136,18 @@ void AdsManager::ShowRewardedAd() {
   AnalyticsManager::Instance().WatchRewarded();
 }
 
+void AdsManager::ShowRewardedAd(std::weak_ptr<const void> owner, std::function<void()> rewarded,
+                                std::function<void()> notRewarded) {
+  rewardedCompletedEvent.RemoveAllListeners();
+  rewardedCompletedEvent.AddListener(owner, [this, rewarded = std::move(rewarded)] {
+    rewardedFailEvent.RemoveAllListeners();
+    rewarded();
+  });
+  rewardedFailEvent.RemoveAllListeners();
+  rewardedFailEvent.AddListener(owner, std::move(notRewarded));
+  ShowRewardedAd();
+}
+
 void AdsManager::ShowInterstitial(std::function<void()> callback) {
   // One on screen already: its caller keeps its callback, this one goes on at once.
   if (_interstitialShowing || !_network || !_mayShowAd || !_network->IsInterstitialReady(_units.interstitial)) {

@@ -69,6 +69,13 @@ class AdsManager : public Singleton<AdsManager> {
   /// Shows the rewarded advertisement; check IsRewardedAdReady first and subscribe to the two
   /// rewarded events around the call.
   void ShowRewardedAd();
+  /// Shows the rewarded advertisement with its result going to these handlers alone, while
+  /// `owner` lives: the listeners of both rewarded events are replaced first (an advertisement
+  /// can end inside the call), and once the reward is earned the close that follows is no
+  /// failure. `rewarded` runs when the reward is earned; `notRewarded` when it closes early or
+  /// fails to show.
+  void ShowRewardedAd(std::weak_ptr<const void> owner, std::function<void()> rewarded,
+                      std::function<void()> notRewarded);
   /// Shows an interstitial if one is ready and none was shown in the last 35 seconds; `callback`
   /// runs once, when it closes or fails to show, or at once when none is shown.
   void ShowInterstitial(std::function<void()> callback);
