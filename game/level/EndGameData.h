@@ -1,6 +1,6 @@
 #pragma once
-// The finale's templates and offsets. The finish marker is always placed; the rest only when
-// the finale is switched on.
+// The finales' templates and offsets. The finish marker is always placed; the kick's platforms,
+// giant and leg, or the sword's stage, only when that finale is switched on.
 #include "engine/core/Fields.h"
 
 namespace shardshot {
@@ -16,6 +16,8 @@ struct EndGameData {
   TemplateRef finishTemplate;
   float barTime = 0;
   TemplateRef endGamePlatforms;
+  TemplateRef swordFinaleTemplate;  // the sword's stage: launcher, sword and corridor of targets
+  Vec3 swordFinaleShiftPosition{0};  // where the stage stands from the path's end
 
   void Describe(Fields& f) {
     f("legTemplate", legTemplate);
@@ -28,6 +30,8 @@ struct EndGameData {
     f("finishTemplate", finishTemplate);
     f("barTime", barTime, Between(0, 600));
     f("endGamePlatforms", endGamePlatforms);
+    f("swordFinaleTemplate", swordFinaleTemplate);
+    f("swordFinaleShiftPosition", swordFinaleShiftPosition, Between(-10000, 10000));
   }
 };
 

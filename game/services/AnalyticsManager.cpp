@@ -64,6 +64,7 @@ void AnalyticsManager::Start() {
 void AnalyticsManager::NextLevel() {
   const PrefsStore& prefs = GamePrefs();
   _endGameState = EndGameState::No;
+  _endGameFinale = EndGameFinale::Kick;
   _minigunState = MinigunState::Yes;
   _ragdollState = RagdollState::Yes;
   _jamState = JamState::Yes;

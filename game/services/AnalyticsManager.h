@@ -13,6 +13,8 @@
 namespace shardshot {
 
 enum class EndGameState { No = 0, Yes = 1 };
+/// Which finale follows the last stop while the end-game switch is Yes.
+enum class EndGameFinale { Kick = 0, Sword = 1 };
 enum class MinigunState { No = 0, Yes = 1 };
 enum class RagdollState { No = 0, Yes = 1 };
 enum class JamState { No = 0, Yes = 1 };
@@ -26,6 +28,7 @@ class AnalyticsManager : public Singleton<AnalyticsManager> {
  public:
   // The feature switches, as at creation; NextLevel refreshes them. The game reads them directly.
   EndGameState _endGameState = EndGameState::No;
+  EndGameFinale _endGameFinale = EndGameFinale::Kick;
   MinigunState _minigunState = MinigunState::Yes;
   RagdollState _ragdollState = RagdollState::Yes;
   JamState _jamState = JamState::Yes;
@@ -36,6 +39,8 @@ class AnalyticsManager : public Singleton<AnalyticsManager> {
 
   /// Whether the bonus finale runs and broken parts become finale fragments.
   EndGameState GetEndGameState() const { return _endGameState; }
+  /// Which finale it is: the kicked giant or the sword.
+  EndGameFinale GetEndGameFinale() const { return _endGameFinale; }
   /// Whether enemies may carry the minigun.
   MinigunState GetMinigunState() const { return _minigunState; }
   /// Whether an enemy with a puppet uses it.

@@ -57,6 +57,14 @@ struct PlayStats {
   int colouredBoxesShot = 0; // of those, boxes of a colour a task can ask for
   int chainsCut = 0;         // chains cut, dropping what they held
   int stonesBroken = 0;      // stone clusters shot apart
+  // The finales.
+  int kickFinales = 0;        // kick finales played to their end
+  int swordFinales = 0;       // sword finales played to their end
+  int powerBarTaps = 0;       // taps that pumped the kick's power bar
+  int swordPieces = 0;        // pieces assembled into swords
+  int swordCoins = 0;         // coins the flying swords collected
+  int finaleTargetsHit = 0;   // finales that ended in a bonus target (its multiplier stored)
+  std::vector<int> finaleMultipliers;  // the multiplier each finale stored (1: no target), in order
   std::vector<std::string> levelGuns;  // the gun in hand at each win screen, in order
 
   /// The counters of this process.

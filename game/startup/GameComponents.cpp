@@ -36,6 +36,8 @@
 #include "game/level/LocationSpawnerUc.h"
 #include "game/level/PauseControllerUc.h"
 #include "game/level/ShowEnvironmentUc.h"
+#include "game/finales/BonusInformation.h"
+#include "game/finales/FinaleStage.h"
 #include "game/player/BulletUc.h"
 #include "game/player/GunUc.h"
 #include "game/player/ShotgunParticleUc.h"
@@ -145,6 +147,8 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.Add<BombExplosionUc>();
   registry.Add<Bomb::BombController>();
   registry.Add<Bomb::BombUc>();
+  registry.Add<EndGame::BonusInformation>();
+  registry.Add<EndGame::FinaleStage>();
   // Breakable, moving and hidden props.
   registry.Add<BoxUc>();
   registry.Add<ChainUc>();
