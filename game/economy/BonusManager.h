@@ -11,6 +11,8 @@ class BonusManager {
   static void SetBonus(int multiply) { _bonusMultiply = multiply; }
   /// Returns the stored multiplier and resets it to 1.
   static int GetBonusMultiply();
+  /// The stored multiplier, left in place (what the next level reward will use).
+  static int StoredBonusMultiply() { return _bonusMultiply; }
 
  private:
   static inline int _bonusMultiply = 1;
