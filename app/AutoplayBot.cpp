@@ -152,7 +152,8 @@ std::optional<AutoplaySettings> LoadAutoplaySettings(Resources& resources, const
   return settings;
 }
 
-AutoplayBot::AutoplayBot(Engine& engine, AutoplaySettings settings) : _engine(engine), _settings(std::move(settings)) {}
+AutoplayBot::AutoplayBot(Engine& engine, AutoplaySettings settings)
+    : _engine(engine), _settings(std::move(settings)), _finales(engine) {}
 
 void AutoplayBot::Poll(Input& input) {
   if (_scene != _engine.SceneHandle()) {
@@ -187,10 +188,13 @@ void AutoplayBot::Poll(Input& input) {
     _waitFrames = _settings.lookFrames;
     _continues = _upgrades = _carouselMoves = 0;
     _screen.clear();
+    _finales.Reset();
   }
   ++_screenFrames;
   LendGun();
   if (_aim) return PlayAim(input);
+  // A finale that wants the finger has it once the bot's own gesture is over.
+  if (_finger.Idle() && _finales.Poll(input)) return;
   if (_finger.Idle()) {
     if (input.Pointer().held) _finger.Release(input.Pointer().position);
     if (_waitFrames > 0) {

@@ -12,10 +12,13 @@
 // for an advertisement when it takes rewarded offers.
 // It shoots a barrel rather than an enemy when an enemy and no hostage stands within its blast,
 // throws a bomb from the HUD at a crowd of three or more, and answers the bomb panel.
+// The bonus finales are played by a part of their own (AutoplayFinales), which gets the finger
+// whenever a finale wants it.
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/AutoplayFinales.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Ref.h"
 #include "engine/device/PointerSource.h"
@@ -121,6 +124,8 @@ class AutoplayBot : public PointerSource {
   /// The device's once-a-frame poll: decides when the finger is free, then plays one frame.
   void Poll(Input& input) override;
   const Counts& GetCounts() const { return _counts; }
+  /// What the bot did in the bonus finales.
+  const AutoplayFinales::Counts& GetFinaleCounts() const { return _finales.GetCounts(); }
 
  private:
   void Decide();
@@ -260,6 +265,7 @@ class AutoplayBot : public PointerSource {
   bool _idleReported = false;
   Ref<SceneObject> _advertisement;
   int _advertisementFrames = 0;
+  AutoplayFinales _finales;
 };
 
 }  // namespace shardshot

@@ -151,6 +151,33 @@ nlohmann::json RunReport::ToJson(const PrefsStore& prefs, const AutoplayBot* bot
     report["bot"]["bombThrows"] = c.bombThrows;
     report["bot"]["bombPanelsAnswered"] = c.bombPanelsAnswered;
   }
+  // The bonus finales: what they did, each level reward with the multiplier it was paid with,
+  // and the stored schedule (null when absent: played as every fifth level).
+  {
+    nlohmann::json rewards = nlohmann::json::array();
+    for (const PlayStats::LevelReward& r : stats.levelRewards)
+      rewards.push_back({{"shownLevel", r.shownLevel}, {"bonus", r.bonus}, {"finale", r.finale},
+                         {"earned", r.earned}, {"multiplier", r.multiplier}, {"paid", r.paid}});
+    report["finales"] = {{"kickFinales", stats.kickFinales},
+                         {"swordFinales", stats.swordFinales},
+                         {"multipliers", stats.finaleMultipliers},
+                         {"targetsHit", stats.finaleTargetsHit},
+                         {"powerBarTaps", stats.powerBarTaps},
+                         {"swordPieces", stats.swordPieces},
+                         {"swordCoins", stats.swordCoins},
+                         {"levelRewards", rewards},
+                         {"storedEndGame", prefs.HasKey(StoredKeys::EndGame)
+                                               ? nlohmann::json(prefs.GetInt(StoredKeys::EndGame))
+                                               : nlohmann::json(nullptr)}};
+    if (bot) {
+      const AutoplayFinales::Counts& f = bot->GetFinaleCounts();
+      report["bot"]["powerBarTaps"] = f.powerBarTaps;
+      report["bot"]["swordTaps"] = f.swordTaps;
+      report["bot"]["steeringDrags"] = f.steeringDrags;
+      report["finales"]["bot"] = {
+          {"powerBarTaps", f.powerBarTaps}, {"swordTaps", f.swordTaps}, {"steeringDrags", f.steeringDrags}};
+    }
+  }
   nlohmann::json rss = nlohmann::json::array();
   for (double mb : _rssAfterLevel) rss.push_back(std::round(mb * 10.0) / 10.0);
   report["performance"] = {

@@ -72,6 +72,10 @@ inline constexpr std::string_view Achievements = "achievements";
 inline constexpr std::string_view CameraAngle = "camera_angle";
 /// The small pieces switch (absent plays as no).
 inline constexpr std::string_view SmallPieces = "small_pieces";
+/// int: the bonus finale schedule, stored once from the game parameter "end_game": 0 for "no"
+/// (no finale ever), 5 for "yes", N (1 to 100) for the string "N"; a finale follows every N-th
+/// ordinary level, kick and sword taking turns. Absent plays as 5.
+inline constexpr std::string_view EndGame = "end_game";
 
 // Player settings, kept apart from progress: the settings panel's switches.
 /// int: 1 while game sounds play, 0 when the player turned them off; absent reads as on.

@@ -215,10 +215,19 @@ void EmitterUc::ShowCompleteScreen() {
   FragmentCounter::ClearFragments();
   // Single precision, in this order, truncated: earnings level 11 pays 104, not 105.
   const float earned = UpgradeManager::GetEarningsCoefficient(_gunName) * BaseReward;
-  const float multiplied = earned * static_cast<float>(BonusManager::GetBonusMultiply());
+  const int multiplier = BonusManager::GetBonusMultiply();
+  const float multiplied = earned * static_cast<float>(multiplier);
   const int reward = static_cast<int>(multiplied);
   SetLabel(addMoneyText, fmt::format("{0}{1}", reward, MoneyManager::GetMoneySymbol()));
   LevelManager& level = LevelManager::Instance();
+  {
+    const AnalyticsManager& analytics = AnalyticsManager::Instance();
+    std::string finale;
+    if (!level.IsRewardedLevel() && analytics.GetEndGameState() == EndGameState::Yes)
+      finale = analytics.GetEndGameFinale() == EndGameFinale::Kick ? "kick" : "sword";
+    PlayStats::Current().levelRewards.push_back(
+        {level.GetFakeLevelName() + 1, level.IsRewardedLevel(), finale, earned, multiplier, reward});
+  }
   AnalyticsManager::Instance().LevelWin(level.GetLevelIndex() + 1);
   MoneyManager::AddMoney(reward);
   SoundManager::Instance().PlayWin();

@@ -21,7 +21,25 @@ Switch FromStored(int value) {
   return value == 1 ? Switch::Yes : Switch::No;
 }
 
+// The stored value of the game parameter "end_game": "no" none, "yes" the default interval, a
+// whole number from 1 to the maximum written in digits that interval; anything else nothing.
+std::optional<int> EndGameEveryOf(const nlohmann::json& value) {
+  if (!value.is_string()) return std::nullopt;
+  const std::string& text = value.get_ref<const std::string&>();
+  if (text == "no") return 0;
+  if (text == "yes") return AnalyticsManager::DefaultEndGameEvery;
+  if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+  const int every = std::stoi(text);
+  if (every < 1 || every > AnalyticsManager::MaxEndGameEvery) return std::nullopt;
+  return every;
+}
+
 }  // namespace
+
+std::optional<EndGameFinale> AnalyticsManager::ScheduledFinale(int every, int shownLevel) {
+  if (every <= 0 || shownLevel <= 0 || shownLevel % every != 0) return std::nullopt;
+  return (shownLevel / every) % 2 == 1 ? EndGameFinale::Kick : EndGameFinale::Sword;
+}
 
 void AnalyticsManager::SetServices(AnalyticsServices services) { _services = std::move(services); }
 
@@ -65,6 +83,13 @@ void AnalyticsManager::NextLevel() {
   const PrefsStore& prefs = GamePrefs();
   _endGameState = EndGameState::No;
   _endGameFinale = EndGameFinale::Kick;
+  // The level shown on the HUD is the ordinary levels completed plus one; bonus levels have none.
+  if (prefs.GetInt(StoredKeys::RewardedLevel) != 1) {
+    if (auto finale = ScheduledFinale(StoredEndGameEvery(), prefs.GetInt(StoredKeys::FakeLevel) + 1)) {
+      _endGameState = EndGameState::Yes;
+      _endGameFinale = *finale;
+    }
+  }
   _minigunState = MinigunState::Yes;
   _ragdollState = RagdollState::Yes;
   _jamState = JamState::Yes;
@@ -72,6 +97,19 @@ void AnalyticsManager::NextLevel() {
   _achievementsState = FromStored<AchievementsState>(prefs.GetInt(StoredKeys::Achievements, 1));
   _cameraAngle = FromStored<CameraAngle>(prefs.GetInt(StoredKeys::CameraAngle, 0));
   _smallPieces = FromStored<SmallPieces>(prefs.GetInt(StoredKeys::SmallPieces, 0));
+}
+
+int AnalyticsManager::StoredEndGameEvery() {
+  const PrefsStore& prefs = GamePrefs();
+  if (!prefs.HasKey(StoredKeys::EndGame)) return DefaultEndGameEvery;
+  const int every = prefs.GetInt(StoredKeys::EndGame);
+  if (every >= 0 && every <= MaxEndGameEvery) return every;
+  // A damaged save: played as shipped, and left as it is.
+  if (!_reportedBadEndGame)
+    Log::Error("Saved progress {}: \"{}\" is {}, expected 0 to {}; a finale follows every {}th level", prefs.Path().string(),
+               StoredKeys::EndGame, every, MaxEndGameEvery, DefaultEndGameEvery);
+  _reportedBadEndGame = true;
+  return DefaultEndGameEvery;
 }
 
 void AnalyticsManager::LevelStart(int levelNumber) {
@@ -159,6 +197,10 @@ void AnalyticsManager::OnGameParameters(const GameParameters& parameters) {
     else if (value == "yes")
       prefs.SetInt(name, 1);
   }
+  // The finale schedule, taken the same way.
+  auto endGame = parameters.find(std::string(StoredKeys::EndGame));
+  if (endGame == parameters.end() || prefs.HasKey(StoredKeys::EndGame)) return;
+  if (auto every = EndGameEveryOf(endGame->second)) prefs.SetInt(StoredKeys::EndGame, *every);
 }
 
 }  // namespace shardshot

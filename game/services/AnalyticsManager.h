@@ -2,9 +2,11 @@
 // The process-wide analytics object. It starts the design/progression service, the game-event
 // service and the social SDK, sends them the game's events (game start, first install, level
 // start / win / finish / fail, advertisement views), and holds eight feature switches the rest
-// of the game reads. Three switches can be set once from the game-event service's remote game
-// parameters; they are kept in saved progress and take effect at the next level start. On the
+// of the game reads. Three switches and the bonus finale schedule can be set once from the
+// game-event service's remote game parameters; they are kept in saved progress and take effect
+// at the next level start. On the
 // first scene ("Preload") it moves the game on to the first level scene after one second.
+#include <optional>
 #include <string>
 
 #include "game/base/Singleton.h"
@@ -56,11 +58,22 @@ class AnalyticsManager : public Singleton<AnalyticsManager> {
   /// The remote small-pieces switch (read by nobody yet).
   SmallPieces GetSmallPieces() const { return _smallPieces; }
 
+  /// A finale after every this many ordinary levels when nothing is stored (as shipped).
+  static constexpr int DefaultEndGameEvery = 5;
+  /// The longest finale interval the game parameter "end_game" can set.
+  static constexpr int MaxEndGameEvery = 100;
+  /// The finale that follows the ordinary level shown on the HUD as `shownLevel` when one comes
+  /// every `every` levels (0: never): none off the schedule; the 1st, 3rd, ... a kick, the 2nd,
+  /// 4th, ... a sword.
+  static std::optional<EndGameFinale> ScheduledFinale(int every, int shownLevel);
+
   /// Hands in the services to report to; call before the first frame. Without this call the
   /// local services are made on first need.
   void SetServices(AnalyticsServices services);
 
-  /// Refreshes the switches at a level start, the remote ones from saved progress.
+  /// Refreshes the switches at a level start, the remote ones from saved progress; the end-game
+  /// switch and the finale kind follow the stored schedule for the level about to be played
+  /// (never in a rewarded level).
   void NextLevel();
   /// Reports that the level numbered `levelNumber` (index + 1) started.
   void LevelStart(int levelNumber);
@@ -90,6 +103,10 @@ class AnalyticsManager : public Singleton<AnalyticsManager> {
   void OnGameHiddenOrShown(bool shown);
   void ReportGameStart();
   void OnGameParameters(const GameParameters& parameters);
+  // The stored finale interval, or the default (reported once) when it is out of range.
+  int StoredEndGameEvery();
+
+  bool _reportedBadEndGame = false;
 
   AnalyticsServices _services;
 };

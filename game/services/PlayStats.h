@@ -65,6 +65,16 @@ struct PlayStats {
   int swordCoins = 0;         // coins the flying swords collected
   int finaleTargetsHit = 0;   // finales that ended in a bonus target (its multiplier stored)
   std::vector<int> finaleMultipliers;  // the multiplier each finale stored (1: no target), in order
+  // Each level reward paid by a level-complete sequence, in order.
+  struct LevelReward {
+    int shownLevel = 0;   // the level number the HUD showed (ordinary levels completed + 1)
+    bool bonus = false;   // a rewarded (bonus) level
+    std::string finale;   // the finale the level was scheduled to end in: "kick", "sword" or ""
+    float earned = 0;     // the reward before the multiplier (earnings factor × base reward)
+    int multiplier = 1;   // the finale multiplier it was paid with
+    int paid = 0;         // the money added: trunc(earned × multiplier)
+  };
+  std::vector<LevelReward> levelRewards;
   std::vector<std::string> levelGuns;  // the gun in hand at each win screen, in order
 
   /// The counters of this process.

@@ -35,6 +35,7 @@ TEST(StoredKeys, EveryKeyKeepsItsSavedSpelling) {
       {StoredKeys::Achievements, "achievements"},
       {StoredKeys::CameraAngle, "camera_angle"},
       {StoredKeys::SmallPieces, "small_pieces"},
+      {StoredKeys::EndGame, "end_game"},
       {StoredKeys::SettingsSound, "Settings.Sound"},
       {StoredKeys::SettingsVibration, "Settings.Vibration"},
       {StoredKeys::ReviewAsked, "Review.Asked"},

@@ -393,6 +393,112 @@ TEST_F(AnalyticsOnFakes, OnlyTheStringsYesAndNoOfTheThreeRemoteSwitchesAreStored
   }
 }
 
+// ---- the bonus finale schedule -----------------------------------------------------------
+
+TEST(AnalyticsFinaleSchedule, AFinaleFollowsEveryNthShownLevelKickAndSwordTakingTurns) {
+  struct Case {
+    int every, shownLevel;
+    std::optional<EndGameFinale> finale;
+  };
+  constexpr auto kick = EndGameFinale::Kick, sword = EndGameFinale::Sword;
+  const Case cases[] = {
+      {5, 1, std::nullopt}, {5, 4, std::nullopt}, {5, 5, kick},  {5, 6, std::nullopt}, {5, 10, sword},
+      {5, 15, kick},        {5, 20, sword},       {1, 1, kick},  {1, 2, sword},         {1, 3, kick},
+      {3, 9, kick},         {3, 6, sword},        {100, 99, std::nullopt},              {100, 100, kick},
+      {100, 200, sword},    {0, 5, std::nullopt}, {0, 0, std::nullopt},                 {5, 0, std::nullopt},
+      {5, -5, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("every " + std::to_string(c.every) + ", level " + std::to_string(c.shownLevel));
+    EXPECT_EQ(AnalyticsManager::ScheduledFinale(c.every, c.shownLevel), c.finale);
+  }
+}
+
+TEST(AnalyticsFinaleSchedule, NextLevelSetsTheEndGameSwitchAndTheFinaleFromTheSavedProgress) {
+  struct Case {
+    const char* name;
+    std::optional<int> endGame;  // stored "end_game"
+    int fakeLevel;               // ordinary levels completed; the level about to start shows one more
+    int rewardedLevel;
+    EndGameState state;
+    EndGameFinale finale;
+    bool reported;  // the stored value is out of range
+  };
+  constexpr auto yes = EndGameState::Yes, no = EndGameState::No;
+  constexpr auto kick = EndGameFinale::Kick, sword = EndGameFinale::Sword;
+  const Case cases[] = {
+      {"absent plays as five: level 5", std::nullopt, 4, 0, yes, kick, false},
+      {"absent plays as five: level 10", std::nullopt, 9, 0, yes, sword, false},
+      {"absent: level 4", std::nullopt, 3, 0, no, kick, false},
+      {"every fifth: level 15", 5, 14, 0, yes, kick, false},
+      {"no finale ever", 0, 4, 0, no, kick, false},
+      {"every level: the first", 1, 0, 0, yes, kick, false},
+      {"every level: the second", 1, 1, 0, yes, sword, false},
+      {"every second: level 4", 2, 3, 0, yes, sword, false},
+      {"every second: level 3", 2, 2, 0, no, kick, false},
+      {"a bonus level never gets one", 1, 4, 1, no, kick, false},
+      {"a bonus level on the schedule", 5, 4, 1, no, kick, false},
+      {"out of range below: played as five", -1, 4, 0, yes, kick, true},
+      {"out of range above: played as five", 101, 9, 0, yes, sword, true},
+      {"out of range, off the schedule", 500, 5, 0, no, kick, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogCapture log;
+    Launch game(":memory:");
+    if (c.endGame) game.prefs.SetInt("end_game", *c.endGame);
+    game.prefs.SetInt("FakeLevel", c.fakeLevel);
+    game.prefs.SetInt("RewardedLevel", c.rewardedLevel);
+    AnalyticsManager& m = AnalyticsManager::Instance();
+    // The previous level's finale is forgotten.
+    m._endGameState = c.state == yes ? EndGameState::No : EndGameState::Yes;
+    m._endGameFinale = c.finale == kick ? EndGameFinale::Sword : EndGameFinale::Kick;
+    m.NextLevel();
+    m.NextLevel();  // a fault is reported once
+    EXPECT_EQ(m.GetEndGameState(), c.state);
+    EXPECT_EQ(m.GetEndGameFinale(), c.finale);
+    if (c.reported) {
+      EXPECT_EQ(log.Count("Saved progress :memory:: \"end_game\" is " + std::to_string(*c.endGame) +
+                          ", expected 0 to 100; a finale follows every 5th level"),
+                1);
+      EXPECT_EQ(game.prefs.GetInt("end_game"), *c.endGame) << "the save is left as it is";
+    } else {
+      EXPECT_TRUE(log.Lines().empty());
+    }
+  }
+}
+
+TEST_F(AnalyticsOnFakes, TheRemoteFinaleScheduleIsNoYesOrAWholeNumberAndIsTakenOnce) {
+  struct Case {
+    const char* name;
+    json value;
+    std::optional<int> stored;
+  };
+  constexpr std::nullopt_t none = std::nullopt;
+  const Case cases[] = {
+      {"no", "no", 0},          {"yes", "yes", 5},         {"one", "1", 1},           {"seven", "7", 7},
+      {"a hundred", "100", 100}, {"zero", "0", none},      {"too many", "101", none}, {"negative", "-5", none},
+      {"a fraction", "5.5", none}, {"spaces", " 5", none}, {"a sign", "+5", none},    {"empty", "", none},
+      {"huge", "99999999999", none}, {"capitals", "YES", none}, {"a number", 5, none}, {"a boolean", true, none},
+      {"null", nullptr, none},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    game.prefs.DeleteAll();
+    world->handler({{"end_game", c.value}});
+    EXPECT_EQ(game.prefs.HasKey("end_game") ? std::optional<int>(game.prefs.GetInt("end_game")) : std::nullopt, c.stored);
+  }
+
+  // The first value that arrives stays: later ones, even valid, change nothing.
+  game.prefs.DeleteAll();
+  world->handler({{"end_game", "3"}});
+  world->handler({{"end_game", "no"}});
+  EXPECT_EQ(game.prefs.GetInt("end_game", -1), 3);
+  game.prefs.SetInt("FakeLevel", 2);
+  manager->NextLevel();
+  EXPECT_EQ(manager->GetEndGameState(), EndGameState::Yes) << "the third level follows the stored schedule";
+}
+
 // ---- the move to the first level ---------------------------------------------------------
 
 TEST(AnalyticsPreload, TheLevelSceneFollowsAboutOneRealSecondAfterStartOnlyFromPreload) {
@@ -433,6 +539,7 @@ TEST(LocalAnalytics, TwoLaunchesAppendEveryEventAsOneJsonLineInTheDataFolder) {
     first.engine.RunFrames(2);
     AnalyticsManager::Instance().LevelWin(5);
     EXPECT_EQ(first.prefs.GetInt("achievements", -1), 1);  // the shipped remote parameters
+    EXPECT_EQ(first.prefs.GetInt("end_game", -1), 5);
     EXPECT_EQ(first.prefs.GetInt("First start"), 1);
   }
   std::vector<json> lines = ReadLines(file);
@@ -446,7 +553,7 @@ TEST(LocalAnalytics, TwoLaunchesAppendEveryEventAsOneJsonLineInTheDataFolder) {
   for (const char* expected :
        {"social initialize", "social initialized", "social activate_app",
         "game_events start {\"eventsKey\":\"shardshot-local-events-key\"}",
-        "game_events parameters {\"achievements\":\"yes\"}", "design design game start", "social app_event game start",
+        "game_events parameters {\"achievements\":\"yes\",\"end_game\":\"yes\"}", "design design game start", "social app_event game start",
         "game_events event game_start", "design design game install", "game_events event game_install",
         "game_events event level_win {\"level_number\":5}", "design progression level 5 {\"status\":\"Complete\"}",
         "social app_event level_win 5"})
@@ -484,7 +591,7 @@ TEST(LocalAnalytics, AnswersComeAtTheNextCheckNeverInsideTheCaller) {
 
   game.engine.Step();
   ASSERT_EQ(delivered.size(), 1u);
-  EXPECT_EQ(delivered[0], (GameParameters{{"achievements", "yes"}}));
+  EXPECT_EQ(delivered[0], (GameParameters{{"achievements", "yes"}, {"end_game", "yes"}}));
   EXPECT_EQ(initDone, 1);
   EXPECT_TRUE(services.social->IsInitialized());
   game.engine.RunFrames(5);
@@ -505,9 +612,9 @@ TEST(LocalAnalytics, TheDataFolderParametersComeFirstAndABrokenOneFallsBackToCon
        R"({"achievements": "no", "camera_angle": "yes"})",
        {{"achievements", "no"}, {"camera_angle", "yes"}},
        nullptr},
-      {"none there", std::nullopt, {{"achievements", "yes"}}, nullptr},
-      {"malformed", R"({"achievements": )", {{"achievements", "yes"}}, "malformed JSON"},
-      {"not an object", R"(["achievements", "no"])", {{"achievements", "yes"}}, "expected an object"},
+      {"none there", std::nullopt, {{"achievements", "yes"}, {"end_game", "yes"}}, nullptr},
+      {"malformed", R"({"achievements": )", {{"achievements", "yes"}, {"end_game", "yes"}}, "malformed JSON"},
+      {"not an object", R"(["achievements", "no"])", {{"achievements", "yes"}, {"end_game", "yes"}}, "expected an object"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,0 +1,71 @@
+#pragma once
+// The bot's play of the bonus finales, a part of the built-in player that it hands the finger to
+// while a finale wants one. Like the rest of the bot it plays through the pointer alone and
+// decides from what the scene shows: it pumps the kick's power bar with taps as fast as a finger
+// goes while the bar is up; it keeps a sword assembling by tapping inside the tap window; and it
+// holds the finger on a flying sword, dragging so that the offset from the touch start carries
+// the sword toward the highest multiplier it can still reach.
+#include <optional>
+#include <vector>
+
+#include "engine/core/Ref.h"
+#include "engine/core/Math.h"
+#include "engine/device/ScriptedPointer.h"
+
+namespace shardshot {
+
+class EmitterUc;
+class Engine;
+class Input;
+
+class AutoplayFinales {
+ public:
+  /// What the bot did in the finales, for the run report.
+  struct Counts {
+    int powerBarTaps = 0;   // taps while the kick's power bar was up
+    int swordTaps = 0;      // taps that kept a sword assembling
+    int steeringDrags = 0;  // presses that steered a flying sword
+  };
+
+  /// A finale target as the bot sees it: where it is and the multiplier it pays.
+  struct Target {
+    Vec3 position{0};
+    int multiplier = 1;
+  };
+
+  /// The furthest the sword can be steered from its launch x and y.
+  static constexpr float kSteeringReach = 3.1f;
+
+  explicit AutoplayFinales(Engine& engine) : _engine(engine) {}
+
+  /// Forgets the scene before: a new level attempt.
+  void Reset();
+  /// Plays one frame of a finale on `input` when one wants the finger (true), else leaves the
+  /// pointer alone (false). A finger it still holds when the finale is over is lifted first.
+  bool Poll(Input& input);
+  const Counts& GetCounts() const { return _counts; }
+
+  /// The target a sword at `sword`, launched from `launch`, should steer for: the highest
+  /// multiplier still ahead of it whose x and y lie within the steering reach of the launch;
+  /// between equals, the one needing the least sideways travel. None when nothing is reachable.
+  static std::optional<Target> ChooseTarget(const std::vector<Target>& targets, const Vec3& sword, const Vec3& launch);
+  /// Where the finger goes, as an offset from its touch start, to carry the sword from `at` to
+  /// `want` (x and y): a steering pressure proportional to the distance left, at most
+  /// `maxOffset` pixels on each axis. `pixelsPerUnitStep` is the offset that moves the sword one
+  /// unit per step.
+  static Vec2 SteeringOffset(Vec2 at, Vec2 want, float pixelsPerUnitStep, float maxOffset);
+
+ private:
+  bool PowerBarUp();
+  /// A point on screen with no button under it, for taps that are not meant for the HUD.
+  Vec2 FreePoint();
+  void TapOnce(int& counter);
+
+  Engine& _engine;
+  ScriptedPointer _finger;
+  Counts _counts;
+  Ref<EmitterUc> _hud;
+  bool _held = false;  // the finger is down (a tap or a steering hold in progress)
+};
+
+}  // namespace shardshot
