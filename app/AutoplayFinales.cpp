@@ -5,8 +5,12 @@
 
 #include "engine/core/Engine.h"
 #include "engine/device/Input.h"
+#include "engine/physics/Collider.h"
 #include "engine/ui/CanvasLayout.h"
 #include "engine/ui/PointerRouter.h"
+#include "game/finales/BonusInformation.h"
+#include "game/finales/EndGameUI.h"
+#include "game/finales/SwordController.h"
 #include "game/screens/EmitterUc.h"
 
 namespace shardshot {
@@ -17,6 +21,14 @@ namespace {
 // power bar against its decay and stays well inside the sword's narrowest tap window.
 constexpr int kTapDownFrames = 3;
 constexpr int kTapUpFrames = 2;
+// A steering drag holds still this long after its press, so the sword takes the touch start
+// where the finger went down even in a frame without a physics step.
+constexpr int kSteerPressFrames = 2;
+// The steering finger moves at most this share of the screen width from its touch start.
+constexpr float kSteerMaxOffset = 0.4f;
+// How the sword follows the finger: per physics step, the offset from the touch start × 0.5 ÷
+// the screen width, on both axes; the screen's y grows downward, the world's upward.
+constexpr float kSwordUnitsPerWidth = 0.5f;
 
 bool Shown(const SceneObject* o) { return o && o->ActiveInHierarchy(); }
 
@@ -25,6 +37,8 @@ bool Shown(const SceneObject* o) { return o && o->ActiveInHierarchy(); }
 void AutoplayFinales::Reset() {
   _finger = ScriptedPointer();
   _hud = {};
+  _sword = {};
+  _swordHud = {};
   _held = false;
 }
 
@@ -36,6 +50,16 @@ bool AutoplayFinales::Poll(Input& input) {
   }
   if (PowerBarUp()) {
     TapOnce(_counts.powerBarTaps);
+    _finger.Poll(input);
+    return true;
+  }
+  if (AssemblingSword()) {
+    TapOnce(_counts.swordTaps);
+    _finger.Poll(input);
+    return true;
+  }
+  if (EndGame::SwordController* sword = FlyingSword()) {
+    Steer(*sword, input);
     _finger.Poll(input);
     return true;
   }
@@ -55,6 +79,69 @@ bool AutoplayFinales::PowerBarUp() {
   if (!_hud) _hud = MakeRef(_engine.FindObjectOfType<EmitterUc>());
   EmitterUc* hud = _hud.Get();
   return hud && Shown(hud->progressBar.Get());
+}
+
+EndGame::SwordController* AutoplayFinales::AssemblingSword() {
+  if (!_sword) _sword = MakeRef(_engine.FindObjectOfType<EndGame::SwordController>());
+  EndGame::SwordController* sword = _sword.Get();
+  if (!sword || !sword->IsCreating()) return nullptr;
+  if (!_swordHud) {
+    if (SceneObject* holder = _engine.FindWithTag("EndGameUI")) _swordHud = MakeRef(holder->GetComponent<EndGame::EndGameUI>());
+  }
+  EndGame::EndGameUI* hud = _swordHud.Get();
+  return hud && Shown(hud->progressBarObject.Get()) ? sword : nullptr;
+}
+
+EndGame::SwordController* AutoplayFinales::FlyingSword() {
+  if (!_sword) _sword = MakeRef(_engine.FindObjectOfType<EndGame::SwordController>());
+  EndGame::SwordController* sword = _sword.Get();
+  return sword && sword->IsMoving() ? sword : nullptr;
+}
+
+std::vector<AutoplayFinales::Target> AutoplayFinales::Targets() const {
+  std::vector<Target> targets;
+  for (SceneObject* object : _engine.FindObjectsWithTag("Bonus")) {
+    const auto* bonus = object->GetComponent<EndGame::BonusInformation>();
+    if (!bonus) continue;
+    // The middle of what the sword has to touch, else the object's own place.
+    const Collider* collider = object->GetComponent<Collider>();
+    const Vec3 at = collider ? collider->Bounds().Center() : object->GetTransform().Position();
+    targets.push_back({at, bonus->bonusMultiply});
+  }
+  return targets;
+}
+
+void AutoplayFinales::Steer(EndGame::SwordController& sword, const Input& input) {
+  const Vec2 screen = input.ScreenSize();
+  if (!_held) {
+    _touchStart = FreePoint();
+    _finger.Press(_touchStart);
+    _finger.Wait(kSteerPressFrames);
+    _held = true;
+    ++_counts.steeringDrags;
+    return;
+  }
+  const Vec3 at = sword.GetTransform().Position();
+  const Vec3& launch = sword.StartPosition();
+  // A bound clipped the sword: it now measures from wherever the finger is, so start a new drag.
+  constexpr float kAtBound = EndGame::SwordController::SteerBound - 1e-3f;
+  if (std::abs(at.x - launch.x) >= kAtBound || std::abs(at.y - launch.y) >= kAtBound) {
+    _finger.Release(input.Pointer().position);
+    _held = false;
+    return;
+  }
+  // What the sword can still fly: a piece is shed every destroyTime, and with none left it stops.
+  const float range = sword.swordSpeed * sword.destroyTime * static_cast<float>(sword.CurrentShardsCount() + 1);
+  Vec2 want{at.x, at.y};
+  if (std::optional<Target> target = ChooseTarget(Targets(), at, launch, range)) {
+    const float reach = EndGame::SwordController::SteerBound;
+    want = {std::clamp(target->position.x, launch.x - reach, launch.x + reach),
+            std::clamp(target->position.y, launch.y - reach, launch.y + reach)};
+  }
+  const float width = screen.x;
+  const Vec2 offset = SteeringOffset({at.x, at.y}, want, width / kSwordUnitsPerWidth, kSteerMaxOffset * width);
+  const Vec2 finger = _touchStart + Vec2(offset.x, -offset.y);
+  _finger.Move({std::clamp(finger.x, 0.0f, screen.x - 1), std::clamp(finger.y, 0.0f, screen.y - 1)});
 }
 
 Vec2 AutoplayFinales::FreePoint() {
@@ -81,12 +168,13 @@ void AutoplayFinales::TapOnce(int& counter) {
 }
 
 std::optional<AutoplayFinales::Target> AutoplayFinales::ChooseTarget(const std::vector<Target>& targets,
-                                                                     const Vec3& sword, const Vec3& launch) {
+                                                                     const Vec3& sword, const Vec3& launch,
+                                                                     float range) {
   std::optional<Target> best;
   float bestTravel = 0;
   for (const Target& t : targets) {
     // Behind the sword is out of play; outside the steering box it can never be touched.
-    if (t.position.z <= sword.z) continue;
+    if (t.position.z <= sword.z || t.position.z - sword.z > range) continue;
     if (std::abs(t.position.x - launch.x) > kSteeringReach || std::abs(t.position.y - launch.y) > kSteeringReach)
       continue;
     const float travel = std::hypot(t.position.x - sword.x, t.position.y - sword.y);

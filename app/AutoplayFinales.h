@@ -17,6 +17,10 @@ namespace shardshot {
 class EmitterUc;
 class Engine;
 class Input;
+namespace EndGame {
+class EndGameUI;
+class SwordController;
+}  // namespace EndGame
 
 class AutoplayFinales {
  public:
@@ -46,9 +50,11 @@ class AutoplayFinales {
   const Counts& GetCounts() const { return _counts; }
 
   /// The target a sword at `sword`, launched from `launch`, should steer for: the highest
-  /// multiplier still ahead of it whose x and y lie within the steering reach of the launch;
-  /// between equals, the one needing the least sideways travel. None when nothing is reachable.
-  static std::optional<Target> ChooseTarget(const std::vector<Target>& targets, const Vec3& sword, const Vec3& launch);
+  /// multiplier ahead of it, no further along z than `range` (what the sword can still fly),
+  /// whose x and y lie within the steering reach of the launch; between equals, the one needing
+  /// the least sideways travel. None when nothing is reachable.
+  static std::optional<Target> ChooseTarget(const std::vector<Target>& targets, const Vec3& sword, const Vec3& launch,
+                                            float range);
   /// Where the finger goes, as an offset from its touch start, to carry the sword from `at` to
   /// `want` (x and y): a steering pressure proportional to the distance left, at most
   /// `maxOffset` pixels on each axis. `pixelsPerUnitStep` is the offset that moves the sword one
@@ -57,6 +63,15 @@ class AutoplayFinales {
 
  private:
   bool PowerBarUp();
+  /// The sword while it assembles with its progress bar up, or null.
+  EndGame::SwordController* AssemblingSword();
+  /// The sword while it flies, or null.
+  EndGame::SwordController* FlyingSword();
+  /// One frame of steering `sword`: a press to start the drag, then the finger moved to the
+  /// offset that carries the sword toward its target.
+  void Steer(EndGame::SwordController& sword, const Input& input);
+  /// The finale targets of the scene: objects tagged "Bonus" that carry a multiplier.
+  std::vector<Target> Targets() const;
   /// A point on screen with no button under it, for taps that are not meant for the HUD.
   Vec2 FreePoint();
   void TapOnce(int& counter);
@@ -65,7 +80,10 @@ class AutoplayFinales {
   ScriptedPointer _finger;
   Counts _counts;
   Ref<EmitterUc> _hud;
-  bool _held = false;  // the finger is down (a tap or a steering hold in progress)
+  Ref<EndGame::SwordController> _sword;
+  Ref<EndGame::EndGameUI> _swordHud;
+  bool _held = false;  // the finger is down for a steering drag
+  Vec2 _touchStart{0};  // where the steering drag pressed
 };
 
 }  // namespace shardshot
