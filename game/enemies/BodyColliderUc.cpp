@@ -12,6 +12,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshHolder.h"
 #include "engine/render/MeshRenderer.h"
+#include "game/economy/Fragment.h"
 #include "game/enemies/EnemyUc.h"
 #include "game/enemies/SmartBodyColliderUc.h"
 #include "game/base/GEventPool.h"
@@ -22,6 +23,7 @@
 #include "game/props/GroundUc.h"
 #include "game/screens/CoinPoolUc.h"
 #include "game/screens/PerfectHit.h"
+#include "game/services/AnalyticsManager.h"
 #include "game/services/SoundManager.h"
 
 namespace shardshot {
@@ -101,7 +103,9 @@ void BodyColliderUc::ExtendedSkinnedMeshRenderer::ActivatePhysics(bool beautiful
   // Loose, the piece is debris: it lands on the ground but no longer stops the aim ray, which
   // would otherwise spend the player's shots on the rubble in front of the next enemy.
   _transform->Object().SetLayer(Layers::Debris);
-  // Finale fragments come with the end-game switch, which stays off in this build.
+  // While a finale follows the level, every loose piece becomes a sword fragment.
+  if (AnalyticsManager::Instance().GetEndGameState() == EndGameState::Yes)
+    _transform->Object().AddComponent<Fragment>();
   if (beautifulDestroy) _transform->Object().AddComponent<BeautifulDestroyer>();
 }
 

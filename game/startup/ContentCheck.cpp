@@ -67,7 +67,7 @@ std::map<std::string, SettingsReader>& SettingsReaders() {
 
 // The folders of object trees: loading one validates every component, reference and rule.
 constexpr const char* kTemplateFolders[] = {"scenes",  "ui",      "guns",         "bullets", "effects",
-                                             "props",   "scenery", "environments", "enemies", "locations"};
+                                             "props",   "scenery", "environments", "enemies", "locations", "finales"};
 
 // The data records, each read with its own rules.
 const std::pair<const char*, void (*)(Resources&, const std::string&, ContentErrors&)> kRecords[] = {

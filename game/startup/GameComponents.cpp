@@ -36,8 +36,19 @@
 #include "game/level/LocationSpawnerUc.h"
 #include "game/level/PauseControllerUc.h"
 #include "game/level/ShowEnvironmentUc.h"
+#include "game/economy/Fragment.h"
 #include "game/finales/BonusInformation.h"
 #include "game/finales/FinaleStage.h"
+#include "game/finales/BonusTrigger.h"
+#include "game/finales/CreateMap.h"
+#include "game/finales/EndGameUI.h"
+#include "game/finales/Fortress.h"
+#include "game/finales/Mortar.h"
+#include "game/finales/RandomImage.h"
+#include "game/finales/RedZone.h"
+#include "game/finales/SwordController.h"
+#include "game/finales/SwordPart.h"
+#include "game/finales/Tower.h"
 #include "game/player/BulletUc.h"
 #include "game/player/GunUc.h"
 #include "game/player/ShotgunParticleUc.h"
@@ -149,6 +160,18 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.Add<Bomb::BombUc>();
   registry.Add<EndGame::BonusInformation>();
   registry.Add<EndGame::FinaleStage>();
+  // The sword finale.
+  registry.Add<Fragment>();
+  registry.Add<EndGame::SwordController>();
+  registry.Add<EndGame::SwordPart>();
+  registry.Add<EndGame::EndGameUI>();
+  registry.Add<EndGame::BonusTrigger>();
+  registry.Add<EndGame::Tower>();
+  registry.Add<EndGame::Fortress>();
+  registry.Add<EndGame::Mortar>();
+  registry.Add<EndGame::CreateMap>();
+  registry.Add<EndGame::RedZone>();
+  registry.Add<EndGame::RandomImage>();
   // Breakable, moving and hidden props.
   registry.Add<BoxUc>();
   registry.Add<ChainUc>();
