@@ -38,6 +38,11 @@
 #include "game/level/ShowEnvironmentUc.h"
 #include "game/finales/BonusInformation.h"
 #include "game/finales/FinaleStage.h"
+// The kick finale.
+#include "game/finales/CameraController.h"
+#include "game/finales/EndGameBar.h"
+#include "game/finales/EndGameRagdoll.h"
+#include "game/finales/LegController.h"
 #include "game/player/BulletUc.h"
 #include "game/player/GunUc.h"
 #include "game/player/ShotgunParticleUc.h"
@@ -149,6 +154,11 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.Add<Bomb::BombUc>();
   registry.Add<EndGame::BonusInformation>();
   registry.Add<EndGame::FinaleStage>();
+  // The kick finale.
+  registry.Add<EndGameBar>();
+  registry.Add<EndGame::CameraController>();
+  registry.Add<KickEndGame::EndGameRagdoll>();
+  registry.Add<KickEndGame::LegController>();
   // Breakable, moving and hidden props.
   registry.Add<BoxUc>();
   registry.Add<ChainUc>();
