@@ -7,6 +7,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "game/enemies/CreateEnemySystem.h"
+#include "game/finales/EndGameLocationSystem.h"
 #include "game/level/LevelManager.h"
 #include "game/player/AimSystem.h"
 #include "game/player/CameraSystem.h"
@@ -98,6 +99,7 @@ void EcsStartup::Start() {
   _systems->Add(std::make_unique<CreateEnemySystem>());
   _systems->Add(std::make_unique<CameraSystem>());
   _systems->Add(std::make_unique<EmitterSystem>());
+  _systems->Add(std::make_unique<EndGameLocationSystem>());
   _systems->OneFrame<KillEnemyEvent>().OneFrame<SpawnGoldenEvent>().OneFrame<ChangeGunModeEvent>();
   _systems->Inject(&_achievementData)
       .Inject(mainCamera.Get())

@@ -49,6 +49,11 @@
 #include "game/finales/SwordController.h"
 #include "game/finales/SwordPart.h"
 #include "game/finales/Tower.h"
+// The kick finale.
+#include "game/finales/CameraController.h"
+#include "game/finales/EndGameBar.h"
+#include "game/finales/EndGameRagdoll.h"
+#include "game/finales/LegController.h"
 #include "game/player/BulletUc.h"
 #include "game/player/GunUc.h"
 #include "game/player/ShotgunParticleUc.h"
@@ -172,6 +177,11 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.Add<EndGame::CreateMap>();
   registry.Add<EndGame::RedZone>();
   registry.Add<EndGame::RandomImage>();
+  // The kick finale.
+  registry.Add<EndGameBar>();
+  registry.Add<EndGame::CameraController>();
+  registry.Add<KickEndGame::EndGameRagdoll>();
+  registry.Add<KickEndGame::LegController>();
   // Breakable, moving and hidden props.
   registry.Add<BoxUc>();
   registry.Add<ChainUc>();
