@@ -1,4 +1,6 @@
 #include "engine/core/Engine.h"
+#include "game/economy/Fragment.h"
+#include "game/economy/FragmentCounter.h"
 #include "game/screens/PerfectHit.h"
 #include "tests/game/enemies/EnemyTestBed.h"
 
@@ -293,6 +295,32 @@ TEST_F(BodyColliderTest, LightBodyShotShowsPerfectShotWithShortSlowMotion) {
   EXPECT_FLOAT_EQ(Time::Get().timeScale, 0.4f);
   Step(Frames(0.3f));
   EXPECT_FLOAT_EQ(Time::Get().timeScale, 1.0f);
+}
+
+// With a finale to follow, every piece a broken layer lets go becomes a sword fragment, counted a
+// second of game time later; without one, loose pieces are only debris.
+TEST_F(BodyColliderTest, LoosePiecesBecomeFragmentsOnlyWhileTheEndGameSwitchIsOn) {
+  for (EndGameState state : {EndGameState::Yes, EndGameState::No}) {
+    SCOPED_TRACE(state == EndGameState::Yes ? "switch on" : "switch off");
+    AnalyticsManager::Instance()._endGameState = state;
+    FragmentCounter::ClearFragments();
+    EnemyUc& enemy = MakeEnemy({20, 0, 40});
+    BodyColliderUc& part = AddPart(enemy.GetTransform(), "Chest", 3, 50);
+    Activate(enemy);
+    part.Destroy(60, Damage::Default);  // the outer layer breaks: two pieces
+    const auto& pieces = part.ExtendedLayers()[0]._extendedSkinnedMeshRenderers;
+    ASSERT_EQ(pieces.size(), 2u);
+    const int expected = state == EndGameState::Yes ? 2 : 0;
+    int carried = 0;
+    for (const auto& piece : pieces) carried += piece._transform->Object().GetComponent<Fragment>() != nullptr;
+    EXPECT_EQ(carried, expected);
+    Step(static_cast<int>(Fragment::HIDE_TIME * 60) - 6);
+    EXPECT_EQ(FragmentCounter::GetFragments(), 0) << "a piece counts only once it has been loose a second";
+    Step(12);
+    EXPECT_EQ(FragmentCounter::GetFragments(), expected);
+  }
+  AnalyticsManager::Instance()._endGameState = EndGameState::No;
+  FragmentCounter::ClearFragments();
 }
 
 }  // namespace
