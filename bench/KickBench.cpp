@@ -21,15 +21,16 @@
 #include "engine/core/Resources.h"
 #include "engine/device/DeviceModule.h"
 #include "engine/ecs/World.h"
+#include "engine/anim/SkinnedMeshRenderer.h"
 #include "engine/render/MeshHolder.h"
 #include "engine/ui/UiModule.h"
 #include "game/base/GEventPool.h"
-#include "game/economy/BonusManager.h"
 #include "game/finales/EndGameBar.h"
 #include "game/finales/EndGameLocationSystem.h"
 #include "game/finales/EndGameRagdoll.h"
 #include "game/level/EcsComponents.h"
 #include "game/services/AnalyticsManager.h"
+#include "game/services/PlayStats.h"
 #include "game/startup/EcsStartup.h"
 #include "game/startup/GamePhysics.h"
 
@@ -103,8 +104,10 @@ void BM_KickFlight(benchmark::State& state) {
       costs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count());
     }
     state.PauseTiming();
-    loose = level.engine->FindObjectsOfType<MeshHolder>().size();
-    multiplier = BonusManager::GetBonusMultiply();
+    loose = giant.Shards().size();
+    for (const auto& piece : giant.bodySkinnedMeshRenderers) loose += piece && piece->GetComponent<MeshHolder>() ? 1 : 0;
+    const auto& stored = PlayStats::Current().finaleMultipliers;
+    multiplier = stored.empty() ? 0 : stored.back();
     state.ResumeTiming();
   }
   state.counters["sim_p50_ms"] = Percentile(costs, 0.5);
