@@ -130,7 +130,8 @@ void EndGameLocationSystem::InitSword(const Vec3& p) {
 }
 
 void EndGameLocationSystem::Run() {
-  if (_endGameFilter.IsEmpty()) return;
+  // Switched off, the level ends at its path's end without a finale, whatever marker appears.
+  if (!_enabled || _endGameFilter.IsEmpty()) return;
   if (!_startEndGame) {
     GEventPool::SendMessage(AchievementEvents::StopAchievementEvent{});
     if (_playerAnimator) _playerAnimator->SetTrigger(WalkKey);

@@ -7,13 +7,21 @@
 #include <fmt/ranges.h>
 #include <map>
 
+#include "engine/anim/AnimClipPlayer.h"
 #include "engine/anim/AnimLibrary.h"
+#include "engine/core/Layers.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Template.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/RenderSettings.h"
 #include "game/enemies/BodyColliderUc.h"
 #include "game/enemies/SmartBodyColliderUc.h"
 #include "game/enemies/DaemonShieldRules.h"
+#include "game/finales/BonusInformation.h"
+#include "game/finales/EndGameRagdoll.h"
+#include "game/finales/FinaleStage.h"
+#include "game/finales/LegController.h"
 #include "game/level/AchievementData.h"
 #include "game/level/EndGameData.h"
 #include "game/level/EnemyListData.h"
@@ -66,8 +74,8 @@ std::map<std::string, SettingsReader>& SettingsReaders() {
 }
 
 // The folders of object trees: loading one validates every component, reference and rule.
-constexpr const char* kTemplateFolders[] = {"scenes",  "ui",      "guns",         "bullets", "effects",
-                                             "props",   "scenery", "environments", "enemies", "locations", "finales"};
+constexpr const char* kTemplateFolders[] = {"scenes",  "ui",      "guns",         "bullets", "effects",  "props",
+                                             "scenery", "environments", "enemies", "locations", "finales"};
 
 // The data records, each read with its own rules.
 const std::pair<const char*, void (*)(Resources&, const std::string&, ContentErrors&)> kRecords[] = {
@@ -157,6 +165,58 @@ bool FindComponentPath(const TemplateNode& node, std::string_view type, const st
 // A level's task is offered when the rig leaves a fight, for the fight it heads to, and only
 // fight points are looked up: a task on any other point, on the level's first fight or for a
 // level the level scene does not list would never come up.
+bool HasComponent(const TemplateNode& node, std::string_view type) {
+  return std::any_of(node.components.begin(), node.components.end(), [&](const ComponentSpec& c) { return c.type == type; });
+}
+
+// A bonus target the kicked giant can store: a BonusInformation on a node of the targets' layer.
+bool HasBonusTarget(const TemplateNode& node) {
+  if (node.layer == Layers::FinaleTarget && HasComponent(node, EndGame::BonusInformation::kTypeName)) return true;
+  return std::any_of(node.children.begin(), node.children.end(), [](const TemplateNode& c) { return HasBonusTarget(c); });
+}
+
+// The finales' templates load and their roots carry what the end-game system takes from them.
+void CheckFinales(Resources& res, const EndGameData& data, ContentErrors& rules) {
+  const std::string file = res.FileName("data/EndGame");
+  auto root = [&](const TemplateRef& ref, const char* field, bool required) -> const TemplateNode* {
+    if (ref.Empty()) {
+      if (required) rules.Add(file, field, "no template named");
+      return nullptr;
+    }
+    auto loaded = res.Load(ref);
+    if (!loaded) {
+      rules.Add(file, field, "the template '" + ref.name + "' did not load");
+      return nullptr;
+    }
+    return &loaded->Root();
+  };
+  auto needs = [&](const TemplateNode* node, const char* field, std::initializer_list<std::string_view> types) {
+    if (!node) return;
+    for (std::string_view type : types)
+      if (!HasComponent(*node, type))
+        rules.Add(file, field, fmt::format("the template's root has no {}", type));
+  };
+  root(data.finishTemplate, "finishTemplate", true);
+  const bool kick = !data.endGamePlatforms.Empty() || !data.legTemplate.Empty() || !data.blueGolem.Empty();
+  if (kick) {
+    if (const TemplateNode* platforms = root(data.endGamePlatforms, "endGamePlatforms", true);
+        platforms && !HasBonusTarget(*platforms))
+      rules.Add(file, "endGamePlatforms", "no bonus target: no BonusInformation on a node of layer 16");
+    const std::pair<const TemplateRef*, const char*> golems[] = {{&data.blueGolem, "blueGolem"},
+                                                                 {&data.purpleGolem, "purpleGolem"},
+                                                                 {&data.desertGolem, "desertGolem"},
+                                                                 {&data.samuraiGolem, "samuraiGolem"}};
+    for (const auto& [ref, field] : golems)
+      needs(root(*ref, field, true), field,
+            {KickEndGame::EndGameRagdoll::kTypeName, Rigidbody::kTypeName, CapsuleCollider::kTypeName});
+    needs(root(data.legTemplate, "legTemplate", true), "legTemplate",
+          {KickEndGame::LegController::kTypeName, AnimClipPlayer::kTypeName});
+    if (data.barTime <= 0) rules.Add(file, "barTime", "the power bar needs a time above 0");
+  }
+  needs(root(data.swordFinaleTemplate, "swordFinaleTemplate", false), "swordFinaleTemplate",
+        {EndGame::FinaleStage::kTypeName});
+}
+
 void CheckAchievementPoints(Resources& res, ContentErrors& rules) {
   auto tasks = res.LoadData<AchievementData>("data/Achievements");
   auto scene = res.LoadTemplate("scenes/Level");
@@ -273,6 +333,7 @@ ContentCheckResult CheckAllContent(Resources& res) {
       needs(shoot->guns[i].bulletTemplate, at + ".bulletTemplate");
     }
   }
+  if (auto endGame = res.LoadData<EndGameData>("data/EndGame")) CheckFinales(res, *endGame, rules);
   for (const auto& name : NamesIn(root, "anim/controllers")) check(name);
   for (const auto& name : NamesIn(root, "anim/clips")) check(name);
   // Settings: each file the game reads, with its reader's rules (a missing one is a fault), then

@@ -99,7 +99,7 @@ void EcsStartup::Start() {
   _systems->Add(std::make_unique<CreateEnemySystem>());
   _systems->Add(std::make_unique<CameraSystem>());
   _systems->Add(std::make_unique<EmitterSystem>());
-  _systems->Add(std::make_unique<EndGameLocationSystem>());
+  _endGameLocationSystem = &_systems->Add(std::make_unique<EndGameLocationSystem>());
   _systems->OneFrame<KillEnemyEvent>().OneFrame<SpawnGoldenEvent>().OneFrame<ChangeGunModeEvent>();
   _systems->Inject(&_achievementData)
       .Inject(mainCamera.Get())

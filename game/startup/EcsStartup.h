@@ -19,6 +19,7 @@ namespace shardshot {
 class Camera;
 class EmitterUc;
 class GunSystem;
+class EndGameLocationSystem;
 
 class EcsStartup : public Component {
   SHARDSHOT_COMPONENT(EcsStartup)
@@ -46,6 +47,7 @@ class EcsStartup : public Component {
   ShootData& GetShootData() { return _shootData; }
   World* GetWorld() const { return _world.get(); }
   GunSystem* GetGunSystem() const { return _gunSystem; }
+  EndGameLocationSystem* GetEndGameLocationSystem() const { return _endGameLocationSystem; }
 
  private:
   ShootData _shootData;
@@ -53,6 +55,7 @@ class EcsStartup : public Component {
   EnemyListData _enemyListData;
   AchievementData _achievementData;
   GunSystem* _gunSystem = nullptr;
+  EndGameLocationSystem* _endGameLocationSystem = nullptr;
 };
 
 }  // namespace shardshot
