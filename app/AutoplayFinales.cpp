@@ -29,6 +29,8 @@ constexpr float kSteerMaxOffset = 0.4f;
 // How the sword follows the finger: per physics step, the offset from the touch start × 0.5 ÷
 // the screen width, on both axes; the screen's y grows downward, the world's upward.
 constexpr float kSwordUnitsPerWidth = 0.5f;
+// The finish arch stands from the level's start; a few seconds of looking are plenty.
+constexpr int kFinishLookFrames = 300;
 
 bool Shown(const SceneObject* o) { return o && o->ActiveInHierarchy(); }
 
@@ -40,9 +42,17 @@ void AutoplayFinales::Reset() {
   _sword = {};
   _swordHud = {};
   _held = false;
+  _finishLooks = kFinishLookFrames;
 }
 
 bool AutoplayFinales::Poll(Input& input) {
+  if (_finishLooks > 0) {
+    --_finishLooks;
+    if (_engine.Find("Finish")) {
+      ++_counts.finishesSeen;
+      _finishLooks = 0;
+    }
+  }
   // A gesture under way is played to its end.
   if (!_finger.Idle()) {
     _finger.Poll(input);

@@ -4,7 +4,8 @@
 // decides from what the scene shows: it pumps the kick's power bar with taps as fast as a finger
 // goes while the bar is up; it keeps a sword assembling by tapping inside the tap window; and it
 // holds the finger on a flying sword, dragging so that the offset from the touch start carries
-// the sword toward the highest multiplier it can still reach.
+// the sword toward the highest multiplier it can still reach. It also notes whether each level's
+// path ends at the finish arch.
 #include <optional>
 #include <vector>
 
@@ -29,6 +30,7 @@ class AutoplayFinales {
     int powerBarTaps = 0;   // taps while the kick's power bar was up
     int swordTaps = 0;      // taps that kept a sword assembling
     int steeringDrags = 0;  // presses that steered a flying sword
+    int finishesSeen = 0;   // level attempts whose path ended at the finish arch
   };
 
   /// A finale target as the bot sees it: where it is and the multiplier it pays.
@@ -82,6 +84,7 @@ class AutoplayFinales {
   Ref<EmitterUc> _hud;
   Ref<EndGame::SwordController> _sword;
   Ref<EndGame::EndGameUI> _swordHud;
+  int _finishLooks = 0;  // frames left to look for this level's finish arch
   bool _held = false;  // the finger is down for a steering drag
   Vec2 _touchStart{0};  // where the steering drag pressed
 };

@@ -174,8 +174,10 @@ nlohmann::json RunReport::ToJson(const PrefsStore& prefs, const AutoplayBot* bot
       report["bot"]["powerBarTaps"] = f.powerBarTaps;
       report["bot"]["swordTaps"] = f.swordTaps;
       report["bot"]["steeringDrags"] = f.steeringDrags;
-      report["finales"]["bot"] = {
-          {"powerBarTaps", f.powerBarTaps}, {"swordTaps", f.swordTaps}, {"steeringDrags", f.steeringDrags}};
+      report["finales"]["bot"] = {{"powerBarTaps", f.powerBarTaps},
+                                  {"swordTaps", f.swordTaps},
+                                  {"steeringDrags", f.steeringDrags},
+                                  {"finishesSeen", f.finishesSeen}};
     }
   }
   nlohmann::json rss = nlohmann::json::array();

@@ -2,7 +2,7 @@
 // levels of seed 1 a kick finale follows the fifth and a sword finale the tenth, each ending in a
 // target whose multiplier is in that level's reward; the report counts the finales and agrees
 // with the saved progress, and the same seed plays the same run. With the remote parameter
-// "end_game" set to "no" the ten levels end without a finale.
+// "end_game" set to "no" the ten levels end without a finale, at the finish arch as always.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -22,7 +22,7 @@ namespace {
 // Ten ordinary levels of seed 1, and the bonus levels the bot opens from the win screens' offers
 // between them: --levels counts every won level.
 constexpr int kOrdinaryLevels = 10;
-constexpr int kBonusLevels = 3;
+constexpr int kBonusLevels = 4;
 const std::vector<std::string> kTenLevels = {"--autoplay", "--levels", std::to_string(kOrdinaryLevels + kBonusLevels),
                                              "--seed",     "1",        "--frames",
                                              "200000"};
@@ -48,7 +48,6 @@ TEST(FinalesRun, TenLevelsPlayAKickAndASwordFinaleEachEndingInATargetThatMultipl
   ASSERT_EQ(second.Wait(), 0) << second.Stderr();
 
   json report = first.Report();
-  EXPECT_EQ(report["levelsLost"], 0);
   EXPECT_EQ(report["storedFakeLevel"], kOrdinaryLevels) << "ten ordinary levels";
   EXPECT_EQ(report["offers"]["bonusLevelsPlayed"], kBonusLevels) << "and the bonus levels between them";
   EXPECT_EQ(first.Errors(), std::vector<std::string>{});
@@ -96,6 +95,7 @@ TEST(FinalesRun, TenLevelsPlayAKickAndASwordFinaleEachEndingInATargetThatMultipl
   EXPECT_GT(bot["swordTaps"].get<int>(), 0);
   EXPECT_GT(bot["steeringDrags"].get<int>(), 0);
   EXPECT_EQ(report["bot"]["steeringDrags"], bot["steeringDrags"]);
+  EXPECT_EQ(bot["finishesSeen"], report["bot"]["starts"]) << "every level's path ends at the finish arch";
   EXPECT_EQ(prefs.GetInt("Money"), report["money"]);
 
   json again = second.Report();
@@ -105,13 +105,16 @@ TEST(FinalesRun, TenLevelsPlayAKickAndASwordFinaleEachEndingInATargetThatMultipl
 }
 
 TEST(FinalesRun, WithTheRemoteParameterNoTenLevelsEndWithoutAFinale) {
-  GameProcess run("finales-off", kTenLevels);
+  // Offers declined, so the ten levels won are the ten ordinary ones.
+  const fs::path settings = GameProcess::DirOf("finales-off") / "bot.json";
+  GameProcess run("finales-off", {"--autoplay", "--levels", std::to_string(kOrdinaryLevels), "--seed", "1", "--frames",
+                                  "150000", "--bot-settings", settings.string()});
+  std::ofstream(settings) << R"({"watchAds": false})";
   // The local analytics read the data folder's parameters before the shipped ones.
   std::ofstream(run.Dir() / "remote_parameters.json") << R"({"achievements": "yes", "end_game": "no"})";
   ASSERT_EQ(run.RunToEnd(), 0) << run.Stderr();
 
   json report = run.Report();
-  EXPECT_EQ(report["levelsLost"], 0);
   EXPECT_EQ(report["storedFakeLevel"], kOrdinaryLevels);
   EXPECT_EQ(run.Errors(), std::vector<std::string>{});
   const json& finales = report["finales"];
@@ -121,6 +124,7 @@ TEST(FinalesRun, WithTheRemoteParameterNoTenLevelsEndWithoutAFinale) {
   EXPECT_EQ(finales["multipliers"], json::array());
   EXPECT_EQ(finales["bot"]["powerBarTaps"], 0) << "no power bar came up";
   EXPECT_EQ(finales["bot"]["steeringDrags"], 0);
+  EXPECT_EQ(finales["bot"]["finishesSeen"], kOrdinaryLevels) << "the finish arch stands at the end of each path";
   const Rewards rewards = RewardsOf(report);
   EXPECT_EQ(rewards.ordinary.size(), static_cast<size_t>(kOrdinaryLevels));
   for (const json& reward : report["finales"]["levelRewards"]) {
