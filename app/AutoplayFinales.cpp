@@ -29,6 +29,8 @@ constexpr float kSteerMaxOffset = 0.4f;
 // How the sword follows the finger: per physics step, the offset from the touch start × 0.5 ÷
 // the screen width, on both axes; the screen's y grows downward, the world's upward.
 constexpr float kSwordUnitsPerWidth = 0.5f;
+// A HUD part missing from the scene is looked for again this many frames later.
+constexpr int kLookAgainFrames = 60;
 // The finish arch stands from the level's start; a few seconds of looking are plenty.
 constexpr int kFinishLookFrames = 300;
 
@@ -41,6 +43,8 @@ void AutoplayFinales::Reset() {
   _hud = {};
   _sword = {};
   _swordHud = {};
+  _swordHudLooks = 0;
+  _swordSeen = false;
   _held = false;
   _finishLooks = kFinishLookFrames;
 }
@@ -91,20 +95,29 @@ bool AutoplayFinales::PowerBarUp() {
   return hud && Shown(hud->progressBar.Get());
 }
 
-EndGame::SwordController* AutoplayFinales::AssemblingSword() {
-  if (!_sword) _sword = MakeRef(_engine.FindObjectOfType<EndGame::SwordController>());
-  EndGame::SwordController* sword = _sword.Get();
-  if (!sword || !sword->IsCreating()) return nullptr;
-  if (!_swordHud) {
+EndGame::SwordController* AutoplayFinales::Sword() {
+  if (_sword) return _sword.Get();
+  if (_swordSeen) return nullptr;  // it was here and is gone (shattered on a target)
+  // The sword shows itself with its assembly bar on the HUD: only then is it looked for.
+  if (!_swordHud && _swordHudLooks-- <= 0) {
+    _swordHudLooks = kLookAgainFrames;
     if (SceneObject* holder = _engine.FindWithTag("EndGameUI")) _swordHud = MakeRef(holder->GetComponent<EndGame::EndGameUI>());
   }
   EndGame::EndGameUI* hud = _swordHud.Get();
-  return hud && Shown(hud->progressBarObject.Get()) ? sword : nullptr;
+  if (!hud || !Shown(hud->progressBarObject.Get())) return nullptr;
+  _sword = MakeRef(_engine.FindObjectOfType<EndGame::SwordController>());
+  _swordSeen = static_cast<bool>(_sword);
+  return _sword.Get();
+}
+
+EndGame::SwordController* AutoplayFinales::AssemblingSword() {
+  EndGame::SwordController* sword = Sword();
+  const EndGame::EndGameUI* hud = _swordHud.Get();
+  return sword && sword->IsCreating() && hud && Shown(hud->progressBarObject.Get()) ? sword : nullptr;
 }
 
 EndGame::SwordController* AutoplayFinales::FlyingSword() {
-  if (!_sword) _sword = MakeRef(_engine.FindObjectOfType<EndGame::SwordController>());
-  EndGame::SwordController* sword = _sword.Get();
+  EndGame::SwordController* sword = Sword();
   return sword && sword->IsMoving() ? sword : nullptr;
 }
 

@@ -65,6 +65,8 @@ class AutoplayFinales {
 
  private:
   bool PowerBarUp();
+  /// The level's sword once its assembly bar has come up on the HUD, or null.
+  EndGame::SwordController* Sword();
   /// The sword while it assembles with its progress bar up, or null.
   EndGame::SwordController* AssemblingSword();
   /// The sword while it flies, or null.
@@ -84,6 +86,8 @@ class AutoplayFinales {
   Ref<EmitterUc> _hud;
   Ref<EndGame::SwordController> _sword;
   Ref<EndGame::EndGameUI> _swordHud;
+  int _swordHudLooks = 0;   // frames until the sword's HUD holder is looked for again
+  bool _swordSeen = false;  // this level's sword was found (it may be gone since)
   int _finishLooks = 0;  // frames left to look for this level's finish arch
   bool _held = false;  // the finger is down for a steering drag
   Vec2 _touchStart{0};  // where the steering drag pressed
