@@ -2,6 +2,7 @@
 
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
 #include "game/base/GInvoke.h"
 
 namespace shardshot::EndGame {
@@ -17,6 +18,8 @@ void CameraController::Describe(Fields& f) {
 }
 
 void CameraController::Start() {
+  if (Camera* camera = GetComponentInChildren<Camera>(true); camera && &camera->Object() != &Object())
+    _view = camera->Object().GetTransformRef();
   _currentShift = shift;
   _currentRotation = rotation;
   SetEnabled(false);
@@ -29,7 +32,9 @@ void CameraController::FixedUpdate() {
   Transform& self = GetTransform();
   const Vec3 at = self.Position();
   self.SetPosition(at + (target->Position() + _currentShift - at) * k);
-  self.SetRotation(math::Slerp(self.Rotation(), math::Euler(_currentRotation, 0, 0), step * TurnRate));
+  Quat look = math::Euler(_currentRotation, 0, 0);
+  if (_view && _view->Parent() == &self) look = look * glm::inverse(_view->LocalRotation());
+  self.SetRotation(math::Slerp(self.Rotation(), look, step * TurnRate));
 }
 
 void CameraController::BroadView() {

@@ -1,7 +1,8 @@
 #pragma once
 // The end-game follow camera on the player camera. It sleeps until the finale wakes it: then,
 // every physics step, it closes in on its target at a fixed offset and pitch (the flying giant,
-// or the sword's projectile), and switches to a wider view once the giant has landed.
+// or the sword's projectile), and switches to a wider view once the giant has landed. The pitch
+// is the view's: a turn the rig's walk left on the camera below this object is made up for.
 #include "engine/core/Component.h"
 #include "engine/core/Fields.h"
 
@@ -38,6 +39,9 @@ class CameraController : public Component {
  private:
   Vec3 _currentShift{0};
   float _currentRotation = 0;
+  // The camera this object carries: the pitch is the view's, whatever turn the rig's walk left
+  // on it.
+  Ref<Transform> _view;
 };
 
 }  // namespace shardshot::EndGame

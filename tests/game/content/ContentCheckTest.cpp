@@ -232,6 +232,24 @@ TEST_F(BrokenContent, EachFaultIsNamedWithItsFileAndPlace) {
          j["children"].push_back({{"template", "props/Key"}, {"position", {1, 2.5, 12}}});
        },
        "locations/L0.json: children[2]: a second key; a level has one key at most"},
+      {"golem without its ragdoll", "finales/PurpleGolem",
+       [](json& j) { j["components"].erase(2); },
+       "data/EndGame.json: purpleGolem: the template's root has no EndGameRagdoll"},
+      {"leg without its clip player", "finales/Leg", [](json& j) { j["components"].erase(0); },
+       "data/EndGame.json: legTemplate: the template's root has no AnimClipPlayer"},
+      {"platforms without a target on the targets' layer", "finales/Platforms",
+       [](json& j) {
+         for (auto& c : j["children"]) c["layer"] = 0;
+       },
+       "data/EndGame.json: endGamePlatforms: no bonus target: no BonusInformation on a node of layer 16"},
+      {"finale stage without its root component", "finales/TestStage", [](json& j) { j["components"] = json::array(); },
+       "data/EndGame.json: swordFinaleTemplate: the template's root has no FinaleStage"},
+      {"no finish", "data/EndGame", [](json& j) { j.erase("finishTemplate"); },
+       "data/EndGame.json: finishTemplate: no template named"},
+      {"a power bar without time", "data/EndGame", [](json& j) { j["barTime"] = 0; },
+       "data/EndGame.json: barTime: the power bar needs a time above 0"},
+      {"a finale template that is not there", "data/EndGame", [](json& j) { j["legTemplate"] = "finales/None"; },
+       "data/EndGame.json: legTemplate: the template 'finales/None' did not load"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -337,10 +337,14 @@ TEST_F(KickFinale, TheLandedViewWidensAndSettles0_1RealSecondsLater) {
   // The follow settles on the giant's bone at the offset and pitch in use (the giant held still).
   Time::Get().timeScale = 1;
   for (const auto& body : system->Ragdoll()->Rigidbodies()) body->SetIsKinematic(true);
+  Transform& eye = engine->FindWithTag("MainCamera")->GetTransform();
+  eye.SetLocalRotation(math::Euler(0, -8, 0));  // what a walk toward a turned last stop leaves
   Step(300);
   const Vec3 want = camera.target->Position() + camera.CurrentShift();
   EXPECT_LT(glm::distance(camera.GetTransform().Position(), want), 0.05f);
-  EXPECT_GT(std::abs(glm::dot(camera.GetTransform().Rotation(), math::Euler(camera.onGroundRotation, 0, 0))), 0.9999f);
+  // The view's pitch, whatever turn the walk left on the camera below the controller.
+  const Quat view = eye.Rotation();
+  EXPECT_GT(std::abs(glm::dot(view, math::Euler(camera.onGroundRotation, 0, 0))), 0.9999f);
 }
 
 // ---- the sword's stage ----
