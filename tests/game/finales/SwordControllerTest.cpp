@@ -358,5 +358,31 @@ TEST_F(SwordTest, SteeringFollowsTheDragAndStopsAtThreePointOneFromTheLaunch) {
   }
 }
 
+// The launcher's blast at the shot pushes loose debris within half a unit away from the sword,
+// and leaves what lies further alone.
+TEST_F(SwordTest, TheExplosionWavePushesOnlyNearbyBodiesOnItsLayers) {
+  Sword s = MakeSword({1});
+  SwordController& sword = *s.controller;
+  sword.explosionLayerMask.bits = 1u << 10;
+  auto body = [&](const Vec3& offset, int layer) -> Rigidbody& {
+    SceneObject& o = engine->CreateObject("Debris");
+    o.SetLayer(layer);
+    o.GetTransform().SetPosition(kSite + offset);
+    o.AddComponent<BoxCollider>(Vec3(0), Vec3(0.1f));
+    auto& rb = o.AddComponent<Rigidbody>();
+    rb.SetUseGravity(false);
+    return rb;
+  };
+  Rigidbody& near = body({0.3f, 0, 0}, 10);
+  Rigidbody& far = body({2, 0, 0}, 10);
+  Rigidbody& otherLayer = body({-0.3f, 0, 0}, 0);
+  Step();
+  sword.ExplosionWave();
+  Step(2);
+  EXPECT_GT(near.Velocity().x, 1) << "pushed away from the sword";
+  EXPECT_NEAR(glm::length(far.Velocity()), 0, 1e-4f);
+  EXPECT_NEAR(glm::length(otherLayer.Velocity()), 0, 1e-4f);
+}
+
 }  // namespace
 }  // namespace shardshot

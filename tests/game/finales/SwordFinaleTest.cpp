@@ -15,6 +15,9 @@
 #include "engine/core/Resources.h"
 #include "engine/core/Template.h"
 #include "engine/core/Time.h"
+#include "engine/anim/AnimController.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/ui/Image.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/TextLabel3D.h"
 #include "game/economy/BonusManager.h"
@@ -210,6 +213,9 @@ TEST_F(FinaleTargets, TheShippedStagePlaysFromItsStartToItsCompletion) {
   stage.Begin();
   EXPECT_TRUE(sword.IsCreating());
   EXPECT_TRUE(ui.progressBarObject->ActiveInHierarchy());
+  Step();
+  const std::string hint = ui.progressBarObject->GetTransform().Find("Hint")->Object().GetComponent<Image>()->SpriteName();
+  EXPECT_EQ(hint.rfind("ui/finale/TapHint", 0), 0u) << "the hint shows one of its pictures: " << hint;
   for (int f = 0; f < 300 && sword.IsCreating(); ++f) {
     if (f % 3 == 0) finger->Tap(ScreenCentre());
     Step();
@@ -220,6 +226,13 @@ TEST_F(FinaleTargets, TheShippedStagePlaysFromItsStartToItsCompletion) {
   EXPECT_FALSE(fired);
   ASSERT_TRUE(StepUntil([&] { return fired; }, 120)) << "the launcher's turn never fired it";
   EXPECT_TRUE(sword.IsMoving());
+  Transform& mortar = *root.GetTransform().Find("Mortar");
+  EXPECT_FALSE(mortar.Find("Barrel/Smoke")->Object().GetComponent<ParticleSystem>()->Particles().empty())
+      << "the shot smokes";
+  EXPECT_NEAR(mortar.Find("Barrel")->LocalEulerAngles().x, 90, 1) << "the barrel has turned to face the corridor";
+  // The warning zone over the first stretch of the flight lights up as the sword passes.
+  auto& zone = *root.GetTransform().Find("RedZone")->Object().GetComponent<AnimController>();
+  EXPECT_TRUE(StepUntil([&] { return zone.IsInState("Warning"); }, 60)) << "the warning zone never lit";
   EXPECT_TRUE(StepUntil([&] { return stage.Completed(); }, 60 * 20)) << "the flight never completed the stage";
 }
 
