@@ -212,8 +212,14 @@ void EnemyUc::Update() {
   }
   if (_freeze || !animator) return;
 
-  if (animator->IsInState(WalkState) || animator->IsInState(Walk2State) || animator->IsInState(CrawlState))
+  if (animator->IsInState(WalkState) || animator->IsInState(Walk2State) || animator->IsInState(CrawlState)) {
+    if (player) {
+      Vec3 toPlayer = player->GetTransform().Position() - _transform->Position();
+      toPlayer.y = 0;
+      if (glm::length(toPlayer) > StrayDistance) _transform->SetRotation(math::LookRotation(glm::normalize(toPlayer)));
+    }
     _transform->Translate(_transform->Forward() * (WalkSpeed() * Time::Get().deltaTime));
+  }
 }
 
 void EnemyUc::OnTriggerEnter(Component& otherCollider) {

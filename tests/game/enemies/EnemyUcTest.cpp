@@ -102,6 +102,35 @@ TEST_F(EnemyUcTest, WalkingSpeedFollowsStateSwitchAndSettings) {
   }
 }
 
+// An enemy walks along its facing; one thrown so far off its course that no gun reaches it turns
+// back toward the player instead of walking out of the fight for good.
+TEST_F(EnemyUcTest, AWalkerBeyondEveryGunsReachTurnsBackToThePlayer) {
+  struct Case {
+    const char* name;
+    float distance;
+    bool turns;
+  };
+  const std::vector<Case> cases = {{"in the fight", 15, false}, {"thrown far off", 30, true}};
+  float x = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AnalyticsManager::Instance()._minigunState = MinigunState::No;
+    EnemyUc& enemy = MakeEnemy({x += 100, 0, 40});
+    enemy.GetTransform().SetRotation(math::Euler(0, 0, 0));  // facing +z, away from the player
+    SceneObject& player = engine->CreateObject("TestPlayer");
+    player.GetTransform().SetPosition({x, 0, 40 - c.distance});
+    enemy.player = player.GetRef();
+    Activate(enemy);
+    enemy.GetAnimator()->Play("Walk");
+    const float z = enemy.GetTransform().Position().z;
+    Step(60);
+    const float walked = enemy.GetTransform().Position().z - z;
+    if (c.turns) EXPECT_NEAR(walked, -0.27f, 0.01f) << "walks toward the player";
+    else EXPECT_NEAR(walked, 0.27f, 0.01f) << "keeps its own facing";
+    EXPECT_NEAR(enemy.GetTransform().Position().x, x, 1e-4f);
+  }
+}
+
 TEST_F(EnemyUcTest, BodyKickDoesNotWalk) {
   EnemyUc& enemy = MakeEnemy({20, 0, 40});
   Activate(enemy);
