@@ -203,7 +203,11 @@ TEST(AutoplayRun, ThirtyLevelsPlayToTheEnd) {
   const int bonusLevels = report["offers"]["bonusLevelsPlayed"].get<int>();
   EXPECT_GT(bonusLevels, 0);
   EXPECT_EQ(saved.fakeLevel, 30 - bonusLevels);
-  EXPECT_EQ(saved.level, saved.fakeLevel % 5) << "round and round the five levels";
+  // The last win screen may open a bonus level the run ends before; while it is due the saved
+  // level is the one after it minus one.
+  const int bonusDue = report["offers"]["bonusOffersTaken"].get<int>() - bonusLevels;
+  ASSERT_TRUE(bonusDue == 0 || bonusDue == 1) << bonusDue;
+  EXPECT_EQ(saved.level, saved.fakeLevel % 5 - bonusDue) << "round and round the five levels";
   EXPECT_EQ(saved.money, report["money"]);
 }
 
