@@ -29,6 +29,10 @@ constexpr float kSteerMaxOffset = 0.4f;
 // How the sword follows the finger: per physics step, the offset from the touch start × 0.5 ÷
 // the screen width, on both axes; the screen's y grows downward, the world's upward.
 constexpr float kSwordUnitsPerWidth = 0.5f;
+// Seconds of flight the sword needs to veer from a coin trail onto its target.
+constexpr float kVeerSeconds = 0.6f;
+// Coins nearer a target's depth than this pass too close to it to be flown through.
+constexpr float kCoinClearDepth = 2.5f;
 // A HUD part missing from the scene is looked for again this many frames later.
 constexpr int kLookAgainFrames = 60;
 // The finish arch stands from the level's start; a few seconds of looking are plenty.
@@ -46,6 +50,7 @@ void AutoplayFinales::Reset() {
   _swordHudLooks = 0;
   _swordSeen = false;
   _held = false;
+  _coinAimed.reset();
   _finishLooks = kFinishLookFrames;
 }
 
@@ -156,10 +161,23 @@ void AutoplayFinales::Steer(EndGame::SwordController& sword, const Input& input)
   // What the sword can still fly: a piece is shed every destroyTime, and with none left it stops.
   const float range = sword.swordSpeed * sword.destroyTime * static_cast<float>(sword.CurrentShardsCount() + 1);
   Vec2 want{at.x, at.y};
-  if (std::optional<Target> target = ChooseTarget(Targets(), at, launch, range)) {
-    const float reach = EndGame::SwordController::SteerBound;
+  const std::vector<Vec3> coins = Coins(sword);
+  const float veerDepth = sword.swordSpeed * kVeerSeconds;
+  const std::vector<Target> targets = Targets();
+  const std::optional<Target> target = ChooseTarget(targets, at, launch, range);
+  const float reach = EndGame::SwordController::SteerBound;
+  if (target)
     want = {std::clamp(target->position.x, launch.x - reach, launch.x + reach),
             std::clamp(target->position.y, launch.y - reach, launch.y + reach)};
+  // Coins on the way first, while there is flight enough left to veer onto the target after them.
+  if (std::optional<Vec3> coin =
+          ChooseCoin(coins, targets, at, launch, target ? std::optional<float>(target->position.z) : std::nullopt,
+                     veerDepth)) {
+    want = {coin->x, coin->y};
+    if (_coinAimed != *coin) {
+      _coinAimed = *coin;
+      ++_counts.coinDetours;
+    }
   }
   const float width = screen.x;
   const Vec2 offset = SteeringOffset({at.x, at.y}, want, width / kSwordUnitsPerWidth, kSteerMaxOffset * width);
@@ -207,6 +225,30 @@ std::optional<AutoplayFinales::Target> AutoplayFinales::ChooseTarget(const std::
     }
   }
   return best;
+}
+
+std::vector<Vec3> AutoplayFinales::Coins(const EndGame::SwordController& sword) const {
+  std::vector<Vec3> coins;
+  Transform& stage = sword.GetTransform().Root();
+  for (SceneObject* object : _engine.FindObjectsWithTag("Coin"))
+    if (&object->GetTransform().Root() == &stage) coins.push_back(object->GetTransform().Position());
+  return coins;
+}
+
+std::optional<Vec3> AutoplayFinales::ChooseCoin(const std::vector<Vec3>& coins, const std::vector<Target>& targets,
+                                                const Vec3& sword, const Vec3& launch, std::optional<float> targetZ,
+                                                float veerDepth) {
+  std::optional<Vec3> nearest;
+  for (const Vec3& c : coins) {
+    if (c.z <= sword.z || (targetZ && c.z > *targetZ - veerDepth)) continue;
+    if (std::abs(c.x - launch.x) > kSteeringReach || std::abs(c.y - launch.y) > kSteeringReach) continue;
+    // A trail starts beside a target: its first coins are left alone.
+    if (std::any_of(targets.begin(), targets.end(),
+                    [&](const Target& t) { return std::abs(t.position.z - c.z) < kCoinClearDepth; }))
+      continue;
+    if (!nearest || c.z < nearest->z) nearest = c;
+  }
+  return nearest;
 }
 
 Vec2 AutoplayFinales::SteeringOffset(Vec2 at, Vec2 want, float pixelsPerUnitStep, float maxOffset) {

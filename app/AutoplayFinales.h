@@ -30,6 +30,7 @@ class AutoplayFinales {
     int powerBarTaps = 0;   // taps while the kick's power bar was up
     int swordTaps = 0;      // taps that kept a sword assembling
     int steeringDrags = 0;  // presses that steered a flying sword
+    int coinDetours = 0;    // coins of a sword's corridor the bot steered for
     int finishesSeen = 0;   // level attempts whose path ended at the finish arch
   };
 
@@ -57,6 +58,13 @@ class AutoplayFinales {
   /// the least sideways travel. None when nothing is reachable.
   static std::optional<Target> ChooseTarget(const std::vector<Target>& targets, const Vec3& sword, const Vec3& launch,
                                             float range);
+  /// A coin worth a detour on the way to a target at depth `targetZ` (none: no target): the
+  /// nearest one ahead of the sword within the steering reach of the launch that still leaves
+  /// `veerDepth` units of flight to veer onto the target, and lies clear of every other target
+  /// (`targets`), which a sword passing close by would end in. None when no coin qualifies.
+  static std::optional<Vec3> ChooseCoin(const std::vector<Vec3>& coins, const std::vector<Target>& targets,
+                                        const Vec3& sword, const Vec3& launch, std::optional<float> targetZ,
+                                        float veerDepth);
   /// Where the finger goes, as an offset from its touch start, to carry the sword from `at` to
   /// `want` (x and y): a steering pressure proportional to the distance left, at most
   /// `maxOffset` pixels on each axis. `pixelsPerUnitStep` is the offset that moves the sword one
@@ -76,6 +84,8 @@ class AutoplayFinales {
   void Steer(EndGame::SwordController& sword, const Input& input);
   /// The finale targets of the scene: objects tagged "Bonus" that carry a multiplier.
   std::vector<Target> Targets() const;
+  /// The coins of the sword's corridor: objects tagged "Coin" of the sword's own stage.
+  std::vector<Vec3> Coins(const EndGame::SwordController& sword) const;
   /// A point on screen with no button under it, for taps that are not meant for the HUD.
   Vec2 FreePoint();
   void TapOnce(int& counter);
@@ -91,6 +101,7 @@ class AutoplayFinales {
   int _finishLooks = 0;  // frames left to look for this level's finish arch
   bool _held = false;  // the finger is down for a steering drag
   Vec2 _touchStart{0};  // where the steering drag pressed
+  std::optional<Vec3> _coinAimed;  // the coin steered for last, to count each detour once
 };
 
 }  // namespace shardshot

@@ -174,9 +174,11 @@ nlohmann::json RunReport::ToJson(const PrefsStore& prefs, const AutoplayBot* bot
       report["bot"]["powerBarTaps"] = f.powerBarTaps;
       report["bot"]["swordTaps"] = f.swordTaps;
       report["bot"]["steeringDrags"] = f.steeringDrags;
+      report["bot"]["coinDetours"] = f.coinDetours;
       report["finales"]["bot"] = {{"powerBarTaps", f.powerBarTaps},
                                   {"swordTaps", f.swordTaps},
                                   {"steeringDrags", f.steeringDrags},
+                                  {"coinDetours", f.coinDetours},
                                   {"finishesSeen", f.finishesSeen}};
     }
   }

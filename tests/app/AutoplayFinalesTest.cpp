@@ -47,6 +47,38 @@ TEST(AutoplayFinales, TheSwordSteersForTheHighestMultiplierStillAheadAndInReach)
   }
 }
 
+// Coins on the way to the chosen target are flown through while the target can still be reached
+// after them, and never beside another target, which the sword would end in.
+TEST(AutoplayFinales, TheSwordFliesThroughCoinsBeforeItsTargetWhileThereIsRoomToVeer) {
+  const Vec3 launch{0, 1, 0};
+  struct Case {
+    const char* name;
+    std::vector<Vec3> coins;
+    Vec3 sword;
+    std::optional<float> targetZ;
+    std::optional<Vec3> chosen;
+    std::vector<Target> targets = {};
+  };
+  const Case cases[] = {
+      {"no coins", {}, {0, 1, 0}, 20.0f, std::nullopt},
+      {"the nearest ahead", {{0.2f, 1, 12}, {-0.3f, 1.2f, 10}}, {0, 1, 0}, 20.0f, Vec3(-0.3f, 1.2f, 10)},
+      {"passed coins are out of play", {{0.2f, 1, 12}, {-0.3f, 1.2f, 4}}, {0, 1, 5}, 20.0f, Vec3(0.2f, 1, 12)},
+      {"too near the target to veer after it", {{0.2f, 1, 17}}, {0, 1, 0}, 20.0f, std::nullopt},
+      {"beyond the steering reach", {{3.5f, 1, 10}}, {0, 1, 0}, 20.0f, std::nullopt},
+      {"no target: any coin ahead", {{0.4f, 0.6f, 40}}, {0, 1, 0}, std::nullopt, Vec3(0.4f, 0.6f, 40)},
+      {"a coin beside another target is left alone", {{0.2f, 1, 10}, {0.2f, 1, 13}}, {0, 1, 0}, 20.0f,
+       Vec3(0.2f, 1, 13), {{{1.8f, 1, 10.5f}, 5}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<Vec3> chosen = AutoplayFinales::ChooseCoin(c.coins, c.targets, c.sword, launch, c.targetZ, 4);
+    ASSERT_EQ(chosen.has_value(), c.chosen.has_value());
+    if (chosen) {
+      EXPECT_EQ(*chosen, *c.chosen);
+    }
+  }
+}
+
 // The sword follows the finger as a velocity: each step it moves by the offset from the touch
 // start × 0.5 ÷ the screen width on each axis, held within the reach of its launch point.
 TEST(AutoplayFinales, TheSteeringPressureBringsTheSwordOntoItsTargetWithoutOvershooting) {
