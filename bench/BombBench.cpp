@@ -11,6 +11,8 @@
 // Each runs once; a run is the same every time.
 #include <benchmark/benchmark.h>
 
+#include "BenchLevel.h"
+
 #include <algorithm>
 #include <chrono>
 #include <memory>
@@ -40,32 +42,8 @@ constexpr int kEnemies = 12;
 constexpr int kFramesAfterThrow = 5 * 60;  // the two-second fuse and three seconds after
 constexpr const char* kTemplates[] = {"enemies/Blue", "enemies/Purple", "enemies/Desert", "enemies/Samurai"};
 
-// The level scene booted headless, as the game runs it, with the store in memory.
-struct Level {
-  PrefsStore prefs{":memory:"};
-  Resources resources{SHARDSHOT_SOURCE_DIR "/content"};
-  std::unique_ptr<Engine> engine;
-
-  Level() {
-    Log::SetQuiet(true);
-    RegisterGameTypes();
-    engine = std::make_unique<Engine>();
-    engine->SetPrefs(&prefs);
-    engine->AddModule(std::make_unique<DeviceModule>(720, 1280));
-    engine->AddModule(std::make_unique<UiModule>(*engine, resources.ContentDir()));
-    engine->AddModule(MakeGamePhysics());
-    engine->AddModule(std::make_unique<AudioModule>(AudioOutput::Null));
-    resources.InstallSceneLoader(*engine);
-    engine->SetBuildScenes({"Preload", "Level"});
-    engine->LoadSceneNow("Preload");
-    engine->LoadSceneNow("Level");
-    engine->Step();
-  }
-  ~Level() {
-    engine.reset();
-    GEventPool::Clear();
-  }
-
+// The level scene, with the fight this benchmark sets up.
+struct Level : BenchLevel {
   // Twelve enemies in three rows of four, 7 to 11 units ahead of the eye, facing it.
   std::vector<Ref<EnemyUc>> Spawn(bool queueFire) {
     std::vector<Ref<EnemyUc>> enemies;
@@ -84,12 +62,6 @@ struct Level {
     return enemies;
   }
 };
-
-double Percentile(std::vector<double> v, double p) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
-}
 
 void BM_BombBlast(benchmark::State& state) {
   const bool queueFire = state.range(0) != 0;

@@ -8,6 +8,8 @@
 // It runs once; a run is the same every time.
 #include <benchmark/benchmark.h>
 
+#include "BenchLevel.h"
+
 #include <algorithm>
 #include <chrono>
 #include <memory>
@@ -40,41 +42,15 @@ namespace {
 
 constexpr int kFlightFrames = 8 * 60;
 
-// The level scene booted headless with the kick finale switched on, the store in memory.
-struct Level {
-  PrefsStore prefs{":memory:"};
-  Resources resources{SHARDSHOT_SOURCE_DIR "/content"};
-  std::unique_ptr<Engine> engine;
-
-  Level() {
-    Log::SetQuiet(true);
-    RegisterGameTypes();
-    engine = std::make_unique<Engine>();
-    engine->SetPrefs(&prefs);
-    engine->AddModule(std::make_unique<DeviceModule>(720, 1280));
-    engine->AddModule(std::make_unique<UiModule>(*engine, resources.ContentDir()));
-    engine->AddModule(MakeGamePhysics());
-    engine->AddModule(std::make_unique<AudioModule>(AudioOutput::Null));
-    resources.InstallSceneLoader(*engine);
-    engine->SetBuildScenes({"Preload", "Level"});
-    engine->LoadSceneNow("Preload");
-    engine->LoadSceneNow("Level");
-    AnalyticsManager::Instance()._endGameState = EndGameState::Yes;
-    AnalyticsManager::Instance()._endGameFinale = EndGameFinale::Kick;
-    engine->Step();
-  }
-  ~Level() {
-    AnalyticsManager::Instance()._endGameState = EndGameState::No;
-    engine.reset();
-    GEventPool::Clear();
-  }
+// The level scene with the kick finale switched on for its level.
+struct Level : BenchLevel {
+  Level()
+      : BenchLevel([] {
+          AnalyticsManager::Instance()._endGameState = EndGameState::Yes;
+          AnalyticsManager::Instance()._endGameFinale = EndGameFinale::Kick;
+        }) {}
+  ~Level() { AnalyticsManager::Instance()._endGameState = EndGameState::No; }
 };
-
-double Percentile(std::vector<double> v, double p) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
-}
 
 void BM_KickFlight(benchmark::State& state) {
   std::vector<double> costs;

@@ -10,6 +10,8 @@
 // Each runs a few times; the counters are from the last run.
 #include <benchmark/benchmark.h>
 
+#include "BenchLevel.h"
+
 #include <algorithm>
 #include <chrono>
 #include <memory>
@@ -42,32 +44,8 @@ constexpr int kFightFrames = 12 * 60;
 constexpr int kFramesPerDeath = 60;
 constexpr const char* kTemplates[] = {"enemies/Blue", "enemies/Purple", "enemies/Desert", "enemies/Samurai"};
 
-// The level scene booted headless, as the game runs it, with the store in memory.
-struct Level {
-  PrefsStore prefs{":memory:"};
-  Resources resources{SHARDSHOT_SOURCE_DIR "/content"};
-  std::unique_ptr<Engine> engine;
-
-  Level() {
-    Log::SetQuiet(true);
-    RegisterGameTypes();
-    engine = std::make_unique<Engine>();
-    engine->SetPrefs(&prefs);
-    engine->AddModule(std::make_unique<DeviceModule>(720, 1280));
-    engine->AddModule(std::make_unique<UiModule>(*engine, resources.ContentDir()));
-    engine->AddModule(MakeGamePhysics());
-    engine->AddModule(std::make_unique<AudioModule>(AudioOutput::Null));
-    resources.InstallSceneLoader(*engine);
-    engine->SetBuildScenes({"Preload", "Level"});
-    engine->LoadSceneNow("Preload");
-    engine->LoadSceneNow("Level");
-    engine->Step();
-  }
-  ~Level() {
-    engine.reset();
-    GEventPool::Clear();
-  }
-
+// The level scene, with the fight this benchmark sets up.
+struct Level : BenchLevel {
   Vec3 Eye() const {
     SceneObject* camera = engine->FindWithTag("MainCamera");
     return camera ? camera->GetTransform().Position() : Vec3(0, 1.6f, 0);
@@ -91,12 +69,6 @@ struct Level {
     return enemies;
   }
 };
-
-double Percentile(std::vector<double> v, double p) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
-}
 
 // One minigun shot at a piece of `enemy` still standing: the aim ray as the gun casts it, then
 // the hit part's own shot.

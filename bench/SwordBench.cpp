@@ -9,6 +9,8 @@
 // Each runs once; a run is the same every time (the seed is fixed).
 #include <benchmark/benchmark.h>
 
+#include "BenchLevel.h"
+
 #include <algorithm>
 #include <chrono>
 #include <memory>
@@ -39,42 +41,11 @@ namespace {
 constexpr Vec3 kStage{0, 0, 200};
 constexpr int kFragments = 66;
 
-struct Level {
-  PrefsStore prefs{":memory:"};
-  Resources resources{SHARDSHOT_SOURCE_DIR "/content"};
-  std::unique_ptr<Engine> engine;
-  std::shared_ptr<ScriptedPointer> finger = std::make_shared<ScriptedPointer>();
-
-  Level() {
-    Log::SetQuiet(true);
-    RegisterGameTypes();
-    engine = std::make_unique<Engine>();
-    engine->SetPrefs(&prefs);
-    auto device = std::make_unique<DeviceModule>(720, 1280);
-    device->AddPointerSource(finger);
-    engine->AddModule(std::move(device));
-    engine->AddModule(std::make_unique<UiModule>(*engine, resources.ContentDir()));
-    engine->AddModule(MakeGamePhysics());
-    engine->AddModule(std::make_unique<AudioModule>(AudioOutput::Null));
-    resources.InstallSceneLoader(*engine);
-    engine->SetBuildScenes({"Preload", "Level"});
-    engine->LoadSceneNow("Preload");
-    engine->LoadSceneNow("Level");
-    engine->Step();
-    engine->GetRandom().Seed(5);
-  }
-  ~Level() {
-    engine.reset();
-    GEventPool::Clear();
-    FragmentCounter::ClearFragments();
-  }
+// The level scene, its shared random generator seeded for the same corridor every run.
+struct Level : BenchLevel {
+  Level() { engine->GetRandom().Seed(5); }
+  ~Level() { FragmentCounter::ClearFragments(); }
 };
-
-double Percentile(std::vector<double> v, double p) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
-}
 
 void BM_SwordFlight(benchmark::State& state) {
   std::vector<double> costs;
