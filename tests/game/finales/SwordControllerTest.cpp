@@ -22,29 +22,15 @@
 #include "game/finales/SwordController.h"
 #include "game/finales/SwordPart.h"
 #include "game/services/PlayStats.h"
-#include "tests/game/fixture/LevelFixture.h"
+#include "tests/game/finales/FinaleFixture.h"
 
 namespace shardshot {
 namespace {
 
 using EndGame::SwordController;
 
-// Far above the level, clear of its own objects.
-constexpr Vec3 kSite{0, 40, 300};
-
-class SwordTest : public LevelFixture {
+class SwordTest : public FinaleFixture {
  protected:
-  void SetUp() override {
-    StartLevel();
-    Time::Get().timeScale = 1;
-    FragmentCounter::ClearFragments();
-    BonusManager::SetBonus(1);
-  }
-  void TearDown() override {
-    FragmentCounter::ClearFragments();
-    BonusManager::SetBonus(1);
-  }
-
   struct Sword {
     SwordController* controller;
     std::vector<std::vector<MeshRenderer*>> pieces;  // by layer, in list order

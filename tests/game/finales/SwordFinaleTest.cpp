@@ -31,27 +31,15 @@
 #include "game/finales/Mortar.h"
 #include "game/finales/SwordController.h"
 #include "game/finales/Tower.h"
-#include "tests/game/fixture/LevelFixture.h"
+#include "tests/game/finales/FinaleFixture.h"
 
 namespace shardshot {
 namespace {
 
 using namespace EndGame;
 
-constexpr Vec3 kSite{0, 40, 300};
-
-class FinaleTargets : public LevelFixture {
+class FinaleTargets : public FinaleFixture {
  protected:
-  void SetUp() override {
-    StartLevel();
-    Time::Get().timeScale = 1;
-    FragmentCounter::ClearFragments();
-    BonusManager::SetBonus(1);
-  }
-  void TearDown() override {
-    FragmentCounter::ClearFragments();
-    BonusManager::SetBonus(1);
-  }
   SceneObject& Spawn(const std::string& name, const Vec3& at = kSite) {
     auto t = resources.LoadTemplate(name);
     EXPECT_TRUE(t) << name;
