@@ -4,7 +4,7 @@
     scripts/levelgen.py            # write every level the curve lists
     scripts/levelgen.py 12 13      # write only the levels of these indices (0-based)
 
-Reads content/locations/Curve.json: per level its land, name, fights (groups of enemy types),
+Reads content/data/Curve.json: per level its land, name, fights (groups of enemy types),
 mechanics and tasks. Writes, per level, content/locations/LocationNN.json (the path, the enemy
 groups, the ground, the scenery, the props), and rewrites the generated part of the level list in
 content/scenes/Level.json and of the tasks in content/data/Achievements.json. Hand-made levels
@@ -599,7 +599,7 @@ def check_entry(entry, index):
 
 
 def main():
-    with open(os.path.join(CONTENT, "locations", "Curve.json")) as f:
+    with open(os.path.join(CONTENT, "data", "Curve.json")) as f:
         curve = json.load(f)
     levels = curve["levels"]
     if sys.argv[1:] == ["--table"]:

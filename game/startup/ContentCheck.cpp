@@ -18,6 +18,7 @@
 #include "game/enemies/BodyColliderUc.h"
 #include "game/enemies/SmartBodyColliderUc.h"
 #include "game/enemies/DaemonShieldRules.h"
+#include "game/enemies/HostageUc.h"
 #include "game/finales/BonusInformation.h"
 #include "game/finales/EndGameRagdoll.h"
 #include "game/finales/FinaleStage.h"
@@ -28,6 +29,8 @@
 #include "game/level/LevelData.h"
 #include "game/level/LevelManager.h"
 #include "game/player/GunSystem.h"
+#include "game/props/BarrelUc.h"
+#include "game/props/BoxUc.h"
 #include "game/screens/KeyUc.h"
 #include "game/level/ShootData.h"
 #include "game/services/AdsManager.h"
@@ -150,6 +153,49 @@ void CheckKeys(const Template& location, const std::string& file, ContentErrors&
   }
 }
 
+// Every node below `node` (itself included) holding a component of type `type`, with the
+// component and the node's place in the location.
+struct Placed {
+  const TemplateNode* node;
+  const ComponentSpec* component;
+  Vec3 position;
+};
+void FindPlaced(const TemplateNode& node, std::string_view type, const Vec3& origin, const Quat& turn,
+                std::vector<Placed>& found) {
+  const Vec3 position = origin + turn * node.position;
+  for (const ComponentSpec& c : node.components)
+    if (c.type == type) found.push_back({&node, &c, position});
+  for (const TemplateNode& child : node.children) FindPlaced(child, type, position, turn * node.rotation, found);
+}
+std::vector<Placed> FindPlaced(const TemplateNode& root, std::string_view type) {
+  std::vector<Placed> found;
+  for (const TemplateNode& child : root.children) FindPlaced(child, type, Vec3(0), math::Identity(), found);
+  return found;
+}
+
+// A hostage in a barrel's blast is caught when the barrel goes off, so the bot leaves such a
+// barrel standing and its fight loses the one shot that was to take out the group.
+constexpr float kHostageBlastMargin = 0.5f;  // the hostage's own width, and a little to spare
+
+void CheckHostages(const Template& location, const std::string& file, ContentErrors& rules) {
+  const std::vector<Placed> hostages = FindPlaced(location.Root(), HostageUc::kTypeName);
+  if (hostages.empty()) return;
+  for (const Placed& barrel : FindPlaced(location.Root(), BarrelUc::kTypeName)) {
+    const auto radius = barrel.component->fields.find("radius");
+    const float blast = radius != barrel.component->fields.end() && radius->is_number() ? radius->get<float>() : 1.0f;
+    for (const Placed& hostage : hostages) {
+      const float distance = glm::length(hostage.position - barrel.position);
+      if (distance <= blast + kHostageBlastMargin)
+        rules.Add(file, hostage.node->jsonPath,
+                  fmt::format("the hostage at ({}, {}, {}) stands {:.1f} units from the barrel at ({}, {}, {}), "
+                              "inside its blast of {}: keep it more than {} units away",
+                              hostage.position.x, hostage.position.y, hostage.position.z, distance,
+                              barrel.position.x, barrel.position.y, barrel.position.z, blast,
+                              blast + kHostageBlastMargin));
+    }
+  }
+}
+
 // The path of the first node below `node` that holds a component of type `type`.
 bool FindComponentPath(const TemplateNode& node, std::string_view type, const std::string& path, std::string& found) {
   for (const ComponentSpec& c : node.components)
@@ -217,6 +263,28 @@ void CheckFinales(Resources& res, const EndGameData& data, ContentErrors& rules)
         {EndGame::FinaleStage::kTypeName});
 }
 
+// A box task is done by shooting the box of its colour and a barrel task by a barrel's blast:
+// a level without that prop offers a task that can never be done.
+void CheckTaskProp(const Template& location, AchievementData::AchievementType type, const std::string& locationFile,
+                   const std::string& place, const std::string& file, ContentErrors& rules) {
+  using Type = AchievementData::AchievementType;
+  const char* colour = type == Type::HitToRedBox      ? "Red"
+                       : type == Type::HitToBlueBox   ? "Blue"
+                       : type == Type::HitToGreenBox  ? "Green"
+                       : type == Type::HitToPurpleBox ? "Purple"
+                                                      : nullptr;
+  if (colour) {
+    const std::vector<Placed> boxes = FindPlaced(location.Root(), BoxUc::kTypeName);
+    const bool found = std::any_of(boxes.begin(), boxes.end(), [&](const Placed& box) {
+      const auto field = box.component->fields.find("boxColorType");
+      return field != box.component->fields.end() && field->is_string() && field->get<std::string>() == colour;
+    });
+    if (!found) rules.Add(file, place, fmt::format("the task needs a {} box, and {} has none", colour, locationFile));
+  } else if (type == Type::BarrelDamage && FindPlaced(location.Root(), BarrelUc::kTypeName).empty()) {
+    rules.Add(file, place, fmt::format("the task needs a barrel, and {} has none", locationFile));
+  }
+}
+
 void CheckAchievementPoints(Resources& res, ContentErrors& rules) {
   auto tasks = res.LoadData<AchievementData>("data/Achievements");
   auto scene = res.LoadTemplate("scenes/Level");
@@ -245,6 +313,8 @@ void CheckAchievementPoints(Resources& res, ContentErrors& rules) {
     for (size_t j = 0; j < entry.size(); ++j) {
       const int point = entry[j].pointNumber;
       const std::string taskPlace = place + ".achievements[" + std::to_string(j) + "].pointNumber";
+      CheckTaskProp(*location, entry[j].type, locationFile, place + ".achievements[" + std::to_string(j) + "].type",
+                    file, rules);
       if (std::find(fights.begin(), fights.end(), point) == fights.end())
         rules.Add(file, taskPlace,
                   fmt::format("path point {} of {} is not a fight point (its fight points are {})", point,
@@ -269,7 +339,10 @@ bool CheckContentFile(Resources& res, const std::string& name, ContentErrors& ru
       if (loaded && std::string_view(folder) == "enemies")
         CheckBodyParts(loaded->Root(), "", name.substr(std::string_view(folder).size() + 1), res.FileName(name), rules);
       if (loaded) CheckDaemonsAndShields(*loaded, res.FileName(name), res, rules);
-      if (loaded && std::string_view(folder) == "locations") CheckKeys(*loaded, res.FileName(name), rules);
+      if (loaded && std::string_view(folder) == "locations") {
+        CheckKeys(*loaded, res.FileName(name), rules);
+        CheckHostages(*loaded, res.FileName(name), rules);
+      }
       return true;
     }
   for (const auto& [record, check] : kRecords)

@@ -219,6 +219,29 @@ TEST_F(BrokenContent, EachFaultIsNamedWithItsFileAndPlace) {
                               {{"achievements", {{{"type", "HitToRedBox"}, {"pointNumber", 1}}}}}};
        },
        "data/Achievements.json: achievements[1].achievements[0].pointNumber: path point 1 is the first fight of "},
+      // A box or barrel task needs its prop in the level it belongs to; L1 has neither.
+      {"a box task in a level without a box of its colour", "data/Achievements",
+       [](json& j) {
+         j["achievements"] = {{{"achievements", json::array()}},
+                              {{"achievements", {{{"type", "HitToGreenBox"}, {"pointNumber", 1}}}}}};
+       },
+       "data/Achievements.json: achievements[1].achievements[0].type: the task needs a Green box, and "},
+      {"a barrel task in a level without a barrel", "data/Achievements",
+       [](json& j) {
+         j["achievements"] = {{{"achievements", json::array()}},
+                              {{"achievements", {{{"type", "BarrelDamage"}, {"pointNumber", 1}}}}}};
+       },
+       "data/Achievements.json: achievements[1].achievements[0].type: the task needs a barrel, and "},
+      // A hostage inside a barrel's blast (the test barrel's radius is read from its template).
+      {"a hostage beside a barrel", "locations/L0",
+       [](json& j) {
+         j["children"].push_back({{"name", "Barrels"},
+                                  {"position", {1, 0, 0}},
+                                  {"children", {{{"template", "props/Barrel"}, {"position", {0, 0, 14}}}}}});
+         j["children"].push_back(
+             {{"name", "Hostage"}, {"position", {1.5, 0, 15}}, {"components", {{{"type", "HostageUc"}}}}});
+       },
+       "locations/L0.json: children[2]: the hostage at (1.5, 0, 15) stands 1.1 units from the barrel at (1, 0, 14)"},
       {"tasks for a level the level scene does not list", "data/Achievements",
        [](json& j) {
          j["achievements"] = json::array();
