@@ -17,10 +17,21 @@
 //     "proportions": { "legLength": 0.4, "legWidth": 0.134, "hips": 0.067, "shoulderWidth": 0.334,
 //                      "bodyDepth": 0.134, "neck": 0.034, "head": 0.2, "armLength": 0.367, "armWidth": 0.1 },
 //     "palette": { "skin": "#ffcc9e", "hair": ..., "shirt": ..., "pants": ..., "shoes": ..., "eyes": ..., "core": ... },
-//     "eyeCount": 2,
+//     "eyeCount": 2, "armPairs": 1, "torso": "Box", "hoops": 0, "ringPull": false, "wingSpan": 0,
+//     "cracks": 0, "opacity": 1,
 //     "puppet": true, "mode": "Active", "muscleSpring": 100, "muscleDamper": 0,
 //     "rootLayer": 10, "partLayer": 12, "pieceLayer": 11 }
 // "eyeCount" 1 gives the figure one big eye in the middle of its face instead of a pair.
+// "armPairs" 2 or 3 hangs more pairs of arms below the first, each a column further out and
+// shorter, on bones "LeftUpperArm2"/"LeftLowerArm2" ... "RightLowerArm3" under the Chest.
+// "torso" "Barrel" rounds the chest into a bulging keg of staves, "Can" into a straight tin;
+// "hoops" paints that many bands of the hair colour round it, and "ringPull" stands a ring-pull
+// tab of the hair colour on top of the head.
+// "wingSpan" (a fraction of the height, 0 for none) spreads a pair of wings behind the shoulders,
+// on bones "LeftWing" and "RightWing" under the Chest, in the hair colour with shoe-coloured tips.
+// "cracks" (0 for none) lines the outer coat of skin, shirt and trousers with glowing cracks of
+// the palette's "glow" colour, one every that many cubes.
+// "opacity" below 1 draws every piece see-through.
 // Proportions are fractions of the height. A figure must come out with 40 to 120 pieces.
 #include <nlohmann/json.hpp>
 #include <string>
@@ -52,7 +63,14 @@ struct VoxelPalette {
   Color shoes{0.16f, 0.16f, 0.2f, 1};
   Color eyes{0.08f, 0.08f, 0.1f, 1};
   Color core{0.95f, 0.36f, 0.22f, 1};
+  Color glow{1.0f, 0.5f, 0.1f, 1};  // the cracks; it glows in the dark
   void Describe(Fields& f);
+};
+
+enum class VoxelTorso { Box, Barrel, Can };
+template <>
+struct EnumNames<VoxelTorso> {
+  static constexpr std::array names{"Box", "Barrel", "Can"};
 };
 
 struct VoxelHumanoidParams {
@@ -64,6 +82,13 @@ struct VoxelHumanoidParams {
   VoxelProportions proportions;
   VoxelPalette palette;
   int eyeCount = 2;     // a pair of eyes, or one big eye in the middle of the face
+  int armPairs = 1;     // 1 to 3
+  VoxelTorso torso = VoxelTorso::Box;
+  int hoops = 0;        // bands round a Barrel or Can torso
+  bool ringPull = false;
+  float wingSpan = 0;   // each wing's reach, as a fraction of the height; 0 for none
+  int cracks = 0;       // a glowing crack every that many cubes of the outer coat; 0 for none
+  float opacity = 1;    // below 1: see-through
   bool puppet = true;
   PuppetMode mode = PuppetMode::Active;
   float muscleSpring = 100;
@@ -81,8 +106,10 @@ class VoxelHumanoid {
                             ContentErrors& errors);
   static TemplateNode Build(const VoxelHumanoidParams& params, const std::string& file, const std::string& path,
                             ContentErrors& errors);
-  /// The bone names, pelvis first, each after its parent.
+  /// The bone names of every figure, pelvis first, each after its parent.
   static const std::vector<std::string>& BoneNames();
+  /// The bone names of a figure built with `params`: the ones above, then its extra arms and wings.
+  static std::vector<std::string> BoneNames(const VoxelHumanoidParams& params);
 };
 
 }  // namespace shardshot
