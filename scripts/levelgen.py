@@ -655,8 +655,9 @@ def write_scene_list(levels):
         text = f.read()
     start = text.index('"levelSettings": [')
     end = text.index("]", start)
-    items = ", ".join(json.dumps({"levelName": e["name"], "locationTemplate": "locations/" + e["file"]}) for e in levels)
-    text = text[:start] + '"levelSettings": [' + items + text[end:]
+    items = ",\n".join("          { " + json.dumps({"levelName": e["name"], "locationTemplate": "locations/" + e["file"]})[1:-1] + " }"
+                       for e in levels)
+    text = text[:start] + '"levelSettings": [\n' + items + " " + text[end:]
     with open(path, "w") as f:
         f.write(text)
 
@@ -676,7 +677,7 @@ def write_tasks(tasks_out):
     out = "{\n  \"$comment\": " + json.dumps(data["$comment"]) + ",\n  \"achievements\": [\n"
     formatted = []
     for entry in rows:
-        items = [json.dumps(a) for a in entry["achievements"]]
+        items = ["{ " + json.dumps(a)[1:-1] + " }" for a in entry["achievements"]]
         formatted.append("    { \"achievements\": [ " + ",\n                        ".join(items) + " ] }")
     out += ",\n".join(formatted) + "\n  ]\n}\n"
     with open(path, "w") as f:

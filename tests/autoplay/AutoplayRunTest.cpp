@@ -35,6 +35,14 @@ Saved ReadStore(const fs::path& store) {
   return {prefs.GetInt("Money"), prefs.GetInt("Level"), prefs.GetInt("FakeLevel"), prefs.GetInt("Key")};
 }
 
+// The ordinary levels the level scene lists: after the last one the list starts again.
+int OrdinaryLevels() {
+  json scene = json::parse(std::ifstream(SHARDSHOT_SOURCE_DIR "/content/scenes/Level.json"));
+  for (const json& component : scene["children"][0]["components"])
+    if (component["type"] == "LevelManager") return static_cast<int>(component["levelSettings"].size());
+  return 0;
+}
+
 const std::vector<std::string> kFiveLevels = {"--autoplay", "--levels", "5", "--seed", "1", "--frames", "80000"};
 
 TEST(AutoplayRun, WinsFiveLevelsInARowWithAReportThatAgreesWithTheStoreAndRepeatsExactly) {
@@ -91,7 +99,7 @@ TEST(AutoplayRun, WinsFiveLevelsInARowWithAReportThatAgreesWithTheStoreAndRepeat
   EXPECT_EQ(saved.keys, report["keys"]);
   EXPECT_EQ(saved.keys, report["keysCollected"].get<int>() - report["keysSpent"].get<int>())
       << "the keys held are the keys collected less the keys spent";
-  EXPECT_EQ(saved.level, saved.fakeLevel % 5) << "the levels of the list in order";
+  EXPECT_EQ(saved.level, saved.fakeLevel % OrdinaryLevels()) << "the levels of the list in order";
   EXPECT_NE(first.Stdout().find("shardshot: won 5 lost 0 |"), std::string::npos) << "the summary line: " << first.Stdout();
   EXPECT_EQ(first.Problems(), std::vector<std::string>{}) << "five good levels give no warning and no error";
   EXPECT_EQ(first.Stderr().find("Shoot\n"), std::string::npos) << "the chatter stays in the log file: " << first.Stderr();
@@ -207,7 +215,7 @@ TEST(AutoplayRun, ThirtyLevelsPlayToTheEnd) {
   // level is the one after it minus one.
   const int bonusDue = report["offers"]["bonusOffersTaken"].get<int>() - bonusLevels;
   ASSERT_TRUE(bonusDue == 0 || bonusDue == 1) << bonusDue;
-  EXPECT_EQ(saved.level, saved.fakeLevel % 5 - bonusDue) << "round and round the five levels";
+  EXPECT_EQ(saved.level, saved.fakeLevel % OrdinaryLevels() - bonusDue) << "the levels of the list in order";
   EXPECT_EQ(saved.money, report["money"]);
 }
 
