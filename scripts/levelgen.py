@@ -34,6 +34,9 @@ MAX_OBJECTS = 245    # a level stays under about 250 objects
 
 FLYERS = {"Fly", "FlyPurple", "FlyDesert", "FlySamurai", "FlyBoss"}
 BOSSES = {"GladiatorBoss", "DaemonBoss", "GhostBoss", "LavaBoss", "FlyBoss"}
+# Bosses stand further back: the big ones so the whole figure is on screen, the throwers so their
+# fire and lava balls take long enough on the way for the slower guns to shoot them down.
+BOSS_STEP_BACK = {"GladiatorBoss": 2.0, "GhostBoss": 2.0, "DaemonBoss": 4.0, "LavaBoss": 4.0, "FlyBoss": 4.0}
 BIG = BOSSES | {"Cyclop", "Manyhandsman", "SuperBarrel"}
 GOLDEN = {"Golden", "GoldGnaar", "GoldCyclop", "GoldDaemonBoss"}
 BOX_TASKS = {"HitToRedBox": "RedBox", "HitToBlueBox": "BlueBox", "HitToGreenBox": "GreenBox",
@@ -231,7 +234,7 @@ class Level:
                 sides = [s + self.rng.uniform(-0.4, 0.4) for s in sides]
             members = []
             for t, side in zip(group, sides):
-                dd = d + (2.0 if t in BOSSES else 0.0) + self.rng.uniform(-0.6, 0.6)
+                dd = d + BOSS_STEP_BACK.get(t, 0.0) + self.rng.uniform(-0.6, 0.6)
                 p = at(pos, yaw, dd, side)
                 members.append((t, p[0], h, p[1], yaw_to(p, pos), "None"))
                 info["enemies"].append((p, t))
