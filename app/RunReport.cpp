@@ -152,6 +152,9 @@ nlohmann::json RunReport::ToJson(const PrefsStore& prefs, const AutoplayBot* bot
     report["bot"]["barrelAims"] = c.barrelAims;
     report["bot"]["bombThrows"] = c.bombThrows;
     report["bot"]["bombPanelsAnswered"] = c.bombPanelsAnswered;
+    // Spectres and kegs.
+    report["bot"]["faintWaits"] = c.faintWaits;
+    report["bot"]["kegHolds"] = c.kegHolds;
   }
   // The bonus finales: what they did, each level reward with the multiplier it was paid with,
   // and the stored schedule (null when absent: played as every fifth level).

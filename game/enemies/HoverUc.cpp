@@ -1,6 +1,7 @@
 #include "game/enemies/HoverUc.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Layers.h"
@@ -15,6 +16,7 @@ void HoverUc::Describe(Fields& f) {
   f("lowHeight", lowHeight, Between(0, 100));
   f("swoopDistance", swoopDistance, Above(0, 1000));
   f("climbSpeed", climbSpeed, Above(0, 100));
+  f("drag", drag, Between(0, 1000));
 }
 
 void HoverUc::CheckContent(ContentErrors& errors, const std::string& file, const std::string& path) const {
@@ -64,7 +66,7 @@ void HoverUc::Update() {
   at.y = std::clamp(want, at.y - step, at.y + step);
   GetTransform().SetPosition(at);
   if (body) {
-    Vec3 v = body->Velocity();
+    Vec3 v = body->Velocity() * std::exp(-drag * Time::Get().deltaTime);
     v.y = 0;
     body->SetVelocity(v);
   }

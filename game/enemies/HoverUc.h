@@ -1,8 +1,9 @@
 #pragma once
 // A flyer's height: it hovers `height` above the ground while far off and swoops down to
 // `lowHeight` as it closes in, starting `swoopDistance` from the player. Gravity is off for its
-// body while it lives; its height changes by at most `climbSpeed` a second. The ground is what
-// lies below it when it first moves.
+// body while it lives; its height changes by at most `climbSpeed` a second. With no ground to
+// stop it, a knock from a shot dies away at `drag` per second, or the flyer would sail on into
+// the player. The ground is what lies below it when it first moves.
 #include <string>
 
 #include "engine/core/Component.h"
@@ -19,6 +20,7 @@ class HoverUc : public Component {
   float lowHeight = 0.9f;
   float swoopDistance = 10;
   float climbSpeed = 1.2f;
+  float drag = 4;  // per second, on the speed a knock gives it
 
   void Describe(Fields& f) override;
   void CheckContent(ContentErrors& errors, const std::string& file, const std::string& path) const override;
