@@ -27,6 +27,8 @@
 #include "game/enemies/BallUc.h"
 #include "game/enemies/BodyColliderUc.h"
 #include "game/enemies/EnemyUc.h"
+#include "game/enemies/GhostUc.h"
+#include "game/enemies/KegBlastUc.h"
 #include "game/level/ShootData.h"
 #include "game/props/BarrelUc.h"
 #include "game/props/BombController.h"
@@ -67,6 +69,7 @@ constexpr const char* kSettingsName = AutoplaySettings::kSettingsName;
 const int kGunReady = AnimController::StringToHash("Ready");
 constexpr float kIdleReportSeconds = 30;
 constexpr float kAirborneSpeed = 1.5f;  // units per second up or down
+constexpr float kKegCloseDistance = 6.0f;  // a keg this near the player is shot whoever stands by it
 constexpr float kLandingMargin = 0.1f;  // seconds after a travelling hit is due before it is seen
 constexpr float kKeyThreatDistance = 8;  // an enemy this near the camera comes before a key
 // Where a thrown bomb goes off: it leaves the camera at about 6.7 m/s ahead and 3.3 m/s up and
@@ -880,6 +883,7 @@ const Transform* AutoplayBot::FindTarget(bool& head) {
     if (_settings.waitForLanding && InTheAir(*enemy)) continue;
     // A travelling shot on its way may be the one that kills: wait to see what it does.
     if (ShotInFlight(*enemy)) continue;
+    if (HoldFire(*enemy)) continue;
     const Transform& center = enemy->center ? *enemy->center : enemy->GetTransform();
     const float distance = glm::distance(center.Position(), eye);
     if (distance < _settings.reach && onScreen(center.Position())) inReach.emplace_back(distance, enemy);
@@ -954,6 +958,32 @@ bool AutoplayBot::InPlainSight(const Vec3& point, const EnemyUc& enemy) const {
   // A little past the point, so the part itself is what the ray meets.
   for (Transform* t = FirstSeen(point, 0.5f); t; t = t->Parent())
     if (t == &enemy.GetTransform()) return true;
+  return false;
+}
+
+// ---- spectres and kegs --------------------------------------------------------------------
+
+bool AutoplayBot::HoldFire(const EnemyUc& enemy) {
+  // A faint spectre lets every shot through: aim at something else until it turns solid.
+  if (const GhostUc* ghost = enemy.GetComponent<GhostUc>(); ghost && ghost->Faint()) {
+    ++_counts.faintWaits;
+    return true;
+  }
+  // A keg goes off where it dies. Like a barrel, it is left alone while its blast would reach a
+  // hostage, until it walks clear; one about to reach the player is shot all the same (the
+  // blast spares hostages, the player is the one in danger then).
+  if (const KegBlastUc* keg = enemy.GetComponent<KegBlastUc>()) {
+    const Vec3 at = keg->BlastCenter();
+    bool hostage = false;
+    for (Collider* c : Physics::OverlapSphere(at, keg->radius, Layers::All, 150))
+      for (Transform* t = &c->GetTransform(); t && !hostage; t = t->Parent()) hostage = t->Object().CompareTag("Hostage");
+    Vec3 toPlayer = enemy.player ? enemy.player->GetTransform().Position() - at : Vec3(0);
+    toPlayer.y = 0;
+    if (hostage && (!enemy.player || glm::length(toPlayer) > kKegCloseDistance)) {
+      ++_counts.kegHolds;
+      return true;
+    }
+  }
   return false;
 }
 

@@ -117,6 +117,9 @@ class AutoplayBot : public PointerSource {
     int boxAims = 0;      // drags that fired at the box of the colour the task label names
     int chainAims = 0;    // drags that fired at a chain holding its load over enemies
     int stoneAims = 0;    // drags that fired at a stone pile while nothing threatened
+    // Spectres and kegs.
+    int faintWaits = 0;   // aims that passed over a faint spectre (shots would go through it)
+    int kegHolds = 0;     // aims that passed over a keg whose blast would reach a hostage
   };
 
   AutoplayBot(Engine& engine, AutoplaySettings settings);
@@ -168,6 +171,9 @@ class AutoplayBot : public PointerSource {
   /// Answers the chests screen: closed chests one by one, then the offer of more.
   void AnswerChests(ChestsScreenUc& chests);
   bool HostageInTheWay(const Vec3& point) const;
+  /// Not worth a shot now: a faint spectre (the shot would pass through), or a keg whose blast
+  /// would reach a hostage while it is still far from the player.
+  bool HoldFire(const EnemyUc& enemy);
   /// A shot through the reticle at `screen` would go into a hostage.
   bool ShotHitsHostage(Vec2 screen);
   /// A travelling shot is on its way to `enemy`: what it does is seen only when it lands.

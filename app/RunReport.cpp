@@ -85,7 +85,9 @@ nlohmann::json RunReport::ToJson(const PrefsStore& prefs, const AutoplayBot* bot
         {"fireBallsShot", stats.fireBallsShot},
         {"shieldTilesReleased", stats.shieldTilesReleased},
         {"shieldsFallen", stats.shieldsFallen},
-        {"hostageCheers", stats.hostageCheers}}},
+        {"hostageCheers", stats.hostageCheers},
+        {"kegBlasts", stats.kegBlasts},
+        {"ghostFades", stats.ghostFades}}},
       {"gunsUnlocked", stats.gunsUnlocked},
       {"gunsSelected", stats.gunsSelected},
       {"gunsTried", stats.gunsTried},
@@ -150,6 +152,9 @@ nlohmann::json RunReport::ToJson(const PrefsStore& prefs, const AutoplayBot* bot
     report["bot"]["barrelAims"] = c.barrelAims;
     report["bot"]["bombThrows"] = c.bombThrows;
     report["bot"]["bombPanelsAnswered"] = c.bombPanelsAnswered;
+    // Spectres and kegs.
+    report["bot"]["faintWaits"] = c.faintWaits;
+    report["bot"]["kegHolds"] = c.kegHolds;
   }
   // The bonus finales: what they did, each level reward with the multiplier it was paid with,
   // and the stored schedule (null when absent: played as every fifth level).

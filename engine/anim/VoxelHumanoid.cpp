@@ -307,7 +307,7 @@ std::optional<Grid> MeasureGrid(const VoxelHumanoidParams& p, const BonePlan& pl
 
 // Cracks: cubes of the outer coat on two families of slanted lines, one every `every` cubes.
 bool OnCrack(const IVec3& v, int every) {
-  return (v.x + 2 * v.y + v.z) % every == 0 || (3 * v.x + 2 * every * 8 - v.y + 2 * v.z) % (every + 3) == 0;
+  return (v.x + v.y + v.z) % every == 0 || (v.x + 2 * every * 64 - v.y + v.z) % (every + 2) == 0;
 }
 
 // A chest rounded about the upright axis: a keg bulges at the middle, a tin stays straight. A
@@ -422,6 +422,7 @@ std::vector<Part> LayOutParts(const Grid& g, const VoxelHumanoidParams& p, const
                   return out >= s.x - 2 || v.y == 0 ? Shoes : Hair;
                 },
                 0};
+      wing.depth = [](const IVec3&) { return 0; };  // a board one cube thin has no inside: all core
       wing.keep = [s, side](const IVec3& v) {
         const int out = side > 0 ? v.x : s.x - 1 - v.x;
         return v.y <= s.y - 1 - (s.x - 1 - out) * s.y / (2 * s.x) && v.y >= out * s.y / (2 * s.x);

@@ -26,6 +26,9 @@ struct PlayStats {
   int shieldTilesReleased = 0;  // shield tiles knocked loose
   int shieldsFallen = 0;     // shields that fell away from their enemy
   int hostageCheers = 0;     // hostages that cheered their rescue
+  // The kegs, spectres and flyers.
+  int kegBlasts = 0;         // powder kegs that went off at their death
+  int ghostFades = 0;        // times a spectre turned faint (shots passing through)
   int reviewPrompts = 0;     // review dialogues shown
   int reviewsSubmitted = 0;  // of those, answered with a rating and "Submit"
   int settingsOpened = 0;    // settings panels opened, from the gear or the pause button

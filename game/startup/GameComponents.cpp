@@ -9,8 +9,11 @@
 #include "game/enemies/DaemonUc.h"
 #include "game/enemies/EnemyUc.h"
 #include "game/enemies/EnemyUpdaterSMR_Uc.h"
+#include "game/enemies/GhostUc.h"
 #include "game/enemies/HostageLabelUc.h"
 #include "game/enemies/HostageUc.h"
+#include "game/enemies/HoverUc.h"
+#include "game/enemies/KegBlastUc.h"
 #include "game/enemies/PhysicUc.h"
 #include "game/enemies/PuppetAnimation.h"
 #include "game/enemies/PuppetControllerUc.h"
@@ -133,6 +136,10 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.Add<ShieldUc>();
   registry.Add<HostageUc>();
   registry.Add<TargetUc>();
+  // The spectre's fading, the flyer's hover and the walking keg's blast.
+  registry.Add<GhostUc>();
+  registry.Add<HoverUc>();
+  registry.Add<KegBlastUc>();
   registry.Add<PhysicUc>();
   registry.Add<PartColliderUc>();
   registry.Add<PerfectHit>();
