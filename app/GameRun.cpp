@@ -11,6 +11,7 @@
 #include "app/AutoplayBot.h"
 #include "app/GameSetup.h"
 #include "app/RunReport.h"
+#include "app/StartLevel.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/PrefsStore.h"
@@ -58,6 +59,13 @@ int RunGame(const AppOptions& options, Resources& resources, const std::string& 
   Engine engine(std::move(clock));
   engine.GetRandom().Seed(options.seed);
   engine.SetPrefs(&prefs);
+  if (options.level > 0) {
+    // Before the level scene first loads: its managers read the counters as they wake.
+    if (auto refusal = StartAtLevel(options.level, resources, prefs)) {
+      Log::Error("shardshot: {}", *refusal);
+      return kRunFailed;
+    }
+  }
   AppDisplay display;
   if (!StartGame(engine, options, display, resources)) return kRunFailed;
   if (settings) {
@@ -82,6 +90,7 @@ int RunGame(const AppOptions& options, Resources& resources, const std::string& 
     engine.Step();
     const Engine::FrameCost& cost = engine.LastFrameCost();
     report.RecordFrame(cost.simulationMs, cost.renderMs);
+    report.Levels().Observe(engine, stats, time.frameCount);
     if (stats.levelsWon != wins) {
       wins = stats.levelsWon;
       sceneAtLastWin = engine.SceneHandle();
