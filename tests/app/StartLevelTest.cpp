@@ -22,9 +22,9 @@ namespace {
 int LevelsInTheList() {
   std::ifstream file(fs::path(SHARDSHOT_SOURCE_DIR) / "content" / "scenes" / "Level.json");
   const nlohmann::json scene = nlohmann::json::parse(file, nullptr, false);
-  for (const auto& child : scene["children"])
-    for (const auto& component : child["components"])
-      if (component["type"] == "LevelManager") return static_cast<int>(component["levelSettings"].size());
+  for (const auto& child : scene.value("children", nlohmann::json::array()))
+    for (const auto& component : child.value("components", nlohmann::json::array()))
+      if (component.value("type", "") == "LevelManager") return static_cast<int>(component["levelSettings"].size());
   ADD_FAILURE() << "Level.json has no LevelManager";
   return 0;
 }
