@@ -66,6 +66,21 @@ int RunGame(const AppOptions& options, Resources& resources, const std::string& 
       return kRunFailed;
     }
   }
+  // --levels all: the "FakeLevel" the run ends at, once the rest of the list is won.
+  int lastFakeLevel = 0;
+  if (options.allLevels) {
+    std::string error;
+    const std::optional<int> count = OrdinaryLevelCount(resources, error);
+    if (!count) {
+      Log::Error("shardshot: --levels all: {}", error);
+      return kRunFailed;
+    }
+    // The level due: a bonus level keeps "Level" one below it; a saved level beyond the list
+    // plays the first.
+    int due = prefs.GetInt(LevelManager::LevelKey) + (prefs.GetInt(LevelManager::RewardedLevelKey) == 1 ? 1 : 0);
+    if (due < 0 || due >= *count) due = 0;
+    lastFakeLevel = prefs.GetInt(LevelManager::FakeLevelKey) + *count - due;
+  }
   AppDisplay display;
   if (!StartGame(engine, options, display, resources)) return kRunFailed;
   if (settings) {
@@ -84,7 +99,10 @@ int RunGame(const AppOptions& options, Resources& resources, const std::string& 
   float lastWinTime = 0;
   RunStatus status = kRunOk;
   while (!engine.QuitRequested() && (options.frames < 0 || time.frameCount < options.frames)) {
-    if (options.levels >= 0 && stats.levelsWon >= options.levels &&
+    // With --levels all, a bonus level the last win screen opened is played too.
+    const bool listWon = options.allLevels && prefs.GetInt(LevelManager::FakeLevelKey) >= lastFakeLevel &&
+                         prefs.GetInt(LevelManager::RewardedLevelKey) != 1;
+    if (((options.levels >= 0 && stats.levelsWon >= options.levels) || listWon) &&
         (options.levels == 0 || engine.SceneHandle() != sceneAtLastWin || time.unscaledTime - lastWinTime > kSettleSeconds))
       break;  // the last level asked for is won, paid and the next one is loaded
     engine.Step();

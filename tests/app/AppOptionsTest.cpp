@@ -52,6 +52,20 @@ TEST(AppOptions, DefaultsWithoutArguments) {
   EXPECT_EQ(o->height, 1280);
 }
 
+TEST(AppOptions, LevelsAllPlaysToTheEndOfTheList) {
+  std::string error;
+  auto o = ParseAppOptions({"--levels", "all", "--level", "40"}, error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_TRUE(o->allLevels);
+  EXPECT_EQ(o->levels, -1) << "no count of wins";
+  EXPECT_EQ(o->level, 40);
+  auto counted = ParseAppOptions({"--levels", "all", "--levels", "3"}, error);
+  ASSERT_TRUE(counted) << error;
+  EXPECT_FALSE(counted->allLevels) << "the last --levels counts";
+  EXPECT_EQ(counted->levels, 3);
+  EXPECT_FALSE(ParseAppOptions({}, error)->allLevels);
+}
+
 TEST(AppOptions, FaultsAreRefusedWithAReason) {
   struct Case {
     std::vector<std::string> args;
@@ -67,6 +81,7 @@ TEST(AppOptions, FaultsAreRefusedWithAReason) {
       {{"--level", "0"}, "--level: levels are numbered from 1"},
       {{"--level", "-2"}, "--level: '-2' is not a whole number"},
       {{"--level", "7th"}, "--level: '7th' is not a whole number"},
+      {{"--levels", "All"}, "--levels: 'All' is not a whole number"},
       {{"--prefs"}, "--prefs needs a path"},
       {{"--bot-settings"}, "--bot-settings needs a path"},
       {{"--gun-icons"}, "--gun-icons needs a path"},

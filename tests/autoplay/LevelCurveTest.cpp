@@ -13,6 +13,8 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include "tests/autoplay/GameProcess.h"
+
 namespace fs = std::filesystem;
 using nlohmann::json;
 
@@ -41,17 +43,6 @@ json ReadJson(const fs::path& path) {
   return json::parse(in, nullptr, false);
 }
 
-// The ordinary levels of the level scene: name and location.
-std::vector<std::pair<std::string, std::string>> LevelList() {
-  const json scene = ReadJson(fs::path(SHARDSHOT_SOURCE_DIR) / "content" / "scenes" / "Level.json");
-  std::vector<std::pair<std::string, std::string>> list;
-  for (const json& child : scene.value("children", json::array()))
-    for (const json& component : child.value("components", json::array()))
-      if (component.value("type", "") == "LevelManager")
-        for (const json& level : component["levelSettings"]) list.emplace_back(level["levelName"], level["locationTemplate"]);
-  return list;
-}
-
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   const size_t n = values.size();
@@ -68,15 +59,15 @@ TEST(AutoplayRun, TheCurveToolTablesTwoLevelsFromTheirOwnRuns) {
   const json curve = ReadJson(dir / "curve.json");
   ASSERT_FALSE(curve.is_discarded()) << "the tool writes JSON";
   EXPECT_EQ(curve["seeds"], json::array({1, 2}));
-  const auto list = LevelList();
+  const auto list = shardshot::rig::LevelList();
   ASSERT_GE(list.size(), 3u);
   ASSERT_EQ(curve["levels"].size(), 2u) << run.output;
   std::vector<double> lengths, enemies;
   for (const json& row : curve["levels"]) {
     const int level = row["level"];
     SCOPED_TRACE("level " + std::to_string(level));
-    EXPECT_EQ(row["name"], list[static_cast<size_t>(level - 1)].first);
-    EXPECT_EQ(row["location"], list[static_cast<size_t>(level - 1)].second);
+    EXPECT_EQ(row["name"], list[static_cast<size_t>(level - 1)].name);
+    EXPECT_EQ(row["location"], list[static_cast<size_t>(level - 1)].location);
     EXPECT_EQ(row["land"], "Meadow");
     EXPECT_EQ(row["seedsWon"], 2) << "the bot wins both";
     EXPECT_EQ(row["faults"], json::array());
@@ -91,7 +82,7 @@ TEST(AutoplayRun, TheCurveToolTablesTwoLevelsFromTheirOwnRuns) {
       ASSERT_GE(report["levels"].size(), 1u);
       const json& entry = report["levels"][0];
       EXPECT_EQ(entry["levelNumber"], level);
-      EXPECT_EQ(entry["location"], list[static_cast<size_t>(level - 1)].second);
+      EXPECT_EQ(entry["location"], list[static_cast<size_t>(level - 1)].location);
       wins += entry["won"].get<bool>();
       losses += entry["losses"].get<int>();
       seconds.push_back(entry["seconds"]);
