@@ -21,6 +21,12 @@ const char* AppUsage() {
   --bot-settings PATH   with --autoplay: a JSON file of bot settings laid over
                         content/settings/autoplay.json
   --levels N            stop after N completed levels
+  --levels all          stop once every ordinary level from the saved one to the end of the
+                        level list is won, with the bonus levels offered on the way played too
+  --level K             play from ordinary level K of the level list (1 is the first, the
+                        number the HUD shows) on a store without progress: the first load plays
+                        it; a store that already holds progress is refused, never overwritten.
+                        --level K --levels 1 plays exactly that level
   --frames N            stop after N frames
   --seed S              seed of the game's random generator (default 1)
   --date "Y-M-D h:m:s"  with --headless: the local date and time the run starts at, e.g.
@@ -73,8 +79,19 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, 
       o.checkContent = true;
     } else if (a == "--verbose") {
       o.verbose = true;
+    } else if (a == "--levels" && i + 1 < args.size() && args[i + 1] == "all") {
+      o.allLevels = true;
+      o.levels = -1;
+      ++i;
     } else if (a == "--levels") {
       if (!positive(o.levels)) return std::nullopt;
+      o.allLevels = false;
+    } else if (a == "--level") {
+      if (!positive(o.level)) return std::nullopt;
+      if (o.level == 0) {
+        error = "--level: levels are numbered from 1, as the HUD shows them";
+        return std::nullopt;
+      }
     } else if (a == "--frames") {
       if (!positive(o.frames)) return std::nullopt;
     } else if (a == "--width") {

@@ -15,6 +15,8 @@ struct AppOptions {
   bool checkContent = false;
   bool verbose = false;  // every log line on the console too, not only in the log file
   int levels = -1;   // with autoplay: stop after this many completed levels
+  bool allLevels = false;  // --levels all: stop once the rest of the level list is won
+  int level = 0;     // play from this ordinary level (the number the HUD shows); 0: saved progress
   int frames = -1;   // stop after this many frames
   unsigned long long seed = 1;
   bool seedGiven = false;

@@ -11,6 +11,7 @@
 #include "app/AutoplayBot.h"
 #include "app/GameSetup.h"
 #include "app/RunReport.h"
+#include "app/StartLevel.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/PrefsStore.h"
@@ -58,6 +59,28 @@ int RunGame(const AppOptions& options, Resources& resources, const std::string& 
   Engine engine(std::move(clock));
   engine.GetRandom().Seed(options.seed);
   engine.SetPrefs(&prefs);
+  if (options.level > 0) {
+    // Before the level scene first loads: its managers read the counters as they wake.
+    if (auto refusal = StartAtLevel(options.level, resources, prefs)) {
+      Log::Error("shardshot: {}", *refusal);
+      return kRunFailed;
+    }
+  }
+  // --levels all: the "FakeLevel" the run ends at, once the rest of the list is won.
+  int lastFakeLevel = 0;
+  if (options.allLevels) {
+    std::string error;
+    const std::optional<int> count = OrdinaryLevelCount(resources, error);
+    if (!count) {
+      Log::Error("shardshot: --levels all: {}", error);
+      return kRunFailed;
+    }
+    // The level due: a bonus level keeps "Level" one below it; a saved level beyond the list
+    // plays the first.
+    int due = prefs.GetInt(LevelManager::LevelKey) + (prefs.GetInt(LevelManager::RewardedLevelKey) == 1 ? 1 : 0);
+    if (due < 0 || due >= *count) due = 0;
+    lastFakeLevel = prefs.GetInt(LevelManager::FakeLevelKey) + *count - due;
+  }
   AppDisplay display;
   if (!StartGame(engine, options, display, resources)) return kRunFailed;
   if (settings) {
@@ -76,12 +99,16 @@ int RunGame(const AppOptions& options, Resources& resources, const std::string& 
   float lastWinTime = 0;
   RunStatus status = kRunOk;
   while (!engine.QuitRequested() && (options.frames < 0 || time.frameCount < options.frames)) {
-    if (options.levels >= 0 && stats.levelsWon >= options.levels &&
+    // With --levels all, a bonus level the last win screen opened is played too.
+    const bool listWon = options.allLevels && prefs.GetInt(LevelManager::FakeLevelKey) >= lastFakeLevel &&
+                         prefs.GetInt(LevelManager::RewardedLevelKey) != 1;
+    if (((options.levels >= 0 && stats.levelsWon >= options.levels) || listWon) &&
         (options.levels == 0 || engine.SceneHandle() != sceneAtLastWin || time.unscaledTime - lastWinTime > kSettleSeconds))
       break;  // the last level asked for is won, paid and the next one is loaded
     engine.Step();
     const Engine::FrameCost& cost = engine.LastFrameCost();
     report.RecordFrame(cost.simulationMs, cost.renderMs);
+    report.Levels().Observe(engine, stats, time.frameCount);
     if (stats.levelsWon != wins) {
       wins = stats.levelsWon;
       sceneAtLastWin = engine.SceneHandle();

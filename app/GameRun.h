@@ -13,7 +13,8 @@ struct AppOptions;
 /// Exit status of a run.
 enum RunStatus : int {
   kRunOk = 0,
-  kRunFailed = 1,   // no window, a screenshot or report that could not be written, bad settings
+  kRunFailed = 1,   // no window, a screenshot or report that could not be written, bad settings,
+                    // a --level the list or the store refuses
   kRunStuck = 3,    // the bot played for ten minutes of game time without a level ending
 };
 

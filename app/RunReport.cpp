@@ -134,9 +134,8 @@ nlohmann::json RunReport::ToJson(const PrefsStore& prefs, const AutoplayBot* bot
     report["props"]["chainAims"] = bot->GetCounts().chainAims;
     report["props"]["stoneAims"] = bot->GetCounts().stoneAims;
   }
-  nlohmann::json levels = nlohmann::json::array();
-  for (const std::string& gun : stats.levelGuns) levels.push_back({{"gun", gun}});
-  report["levels"] = levels;
+  // One entry per level played, won or left, in order.
+  report["levels"] = LevelRecords::ToJson(_levels.Entries(frames));
   if (bot) {
     const AutoplayBot::Counts& c = bot->GetCounts();
     report["bot"] = {{"starts", c.starts},       {"aimedShots", c.aimedShots}, {"headAims", c.headAims}, {"fireBallAims", c.fireBallAims},

@@ -1,6 +1,6 @@
 #pragma once
 // What a run did, written as JSON at exit (--report) and as one line on stdout: the levels won
-// and lost, the gun each won level was played with ("levels"), the economy as saved, the shots
+// and lost, one entry per level played ("levels": where, how long, the gun at its win screen), the economy as saved, the shots
 // and their banners, the advertisements, the bot's answers, the frames, what the frames cost and the memory. Everything outside "performance" is
 // the same on every run of the same seed and input; "performance" is measured on the machine.
 // A run whose progress could not be written says so ("progressSaved", "progress not saved").
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/AutoplayBot.h"
+#include "app/LevelRecords.h"
 
 namespace shardshot {
 
@@ -47,6 +48,9 @@ class RunReport {
   /// The one-line summary of a report made by ToJson.
   static std::string Summary(const nlohmann::json& report);
 
+  /// The levels played, observed after each frame.
+  LevelRecords& Levels() { return _levels; }
+
   /// The most memory this process has held, in megabytes.
   static double PeakRssMb();
   /// The memory it holds now, in megabytes.
@@ -56,6 +60,7 @@ class RunReport {
   FrameCostHistogram _simulation;
   FrameCostHistogram _render;
   std::vector<double> _rssAfterLevel;
+  LevelRecords _levels;
 };
 
 }  // namespace shardshot

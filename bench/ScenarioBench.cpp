@@ -2,11 +2,15 @@
 // real play and how much memory a run holds.
 //   BM_TenLevelRun: ten levels; the goals are a simulation p99 under 4 ms per frame (a quarter
 //     of a 60 Hz frame) and peak memory under 300 MB.
-//   BM_ThirtyLevelSoak: thirty levels; the memory held after each win should stop growing once
-//     the first levels have loaded everything they share.
+//   BM_FullRunSoak: the full run, every ordinary level of the list won in a row with the bonus
+//     levels offered on the way (--levels all); the memory held after each win should stop
+//     growing once the first levels have loaded everything they share. The memory after every
+//     win is printed on the error stream, beside the level won.
 // Each runs once (a run is seconds long and the same every time); the counters are the report's.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -22,6 +26,7 @@ using namespace shardshot;
 
 namespace {
 
+// `levels` won levels, or with -1 the whole level list.
 nlohmann::json PlayLevels(benchmark::State& state, int levels) {
   Log::SetQuiet(true);
   RegisterGameTypes();
@@ -32,6 +37,7 @@ nlohmann::json PlayLevels(benchmark::State& state, int levels) {
   options.headless = true;
   options.autoplay = true;
   options.levels = levels;
+  options.allLevels = levels < 0;
   options.seed = 1;
   options.reportPath = (dir / "report.json").string();
   Resources resources(SHARDSHOT_SOURCE_DIR "/content");
@@ -60,19 +66,30 @@ void BM_TenLevelRun(benchmark::State& state) {
 }
 BENCHMARK(BM_TenLevelRun)->Iterations(1)->Unit(benchmark::kSecond);
 
-void BM_ThirtyLevelSoak(benchmark::State& state) {
+void BM_FullRunSoak(benchmark::State& state) {
   nlohmann::json report;
-  for (auto _ : state) report = PlayLevels(state, 30);
+  for (auto _ : state) report = PlayLevels(state, -1);
   ReportCounters(state, report);
   if (report.is_discarded()) return;
-  // Memory in use after the 5th, 15th and 30th win.
   const auto& rss = report["performance"]["rssMbAfterEachWin"];
-  if (rss.size() < 30) return state.SkipWithError("fewer than 30 levels were won");
+  const auto& levels = report["levels"];
+  if (rss.size() < 5) return state.SkipWithError("fewer than 5 levels were won");
+  for (size_t i = 0; i < rss.size(); ++i) {
+    const bool entry = i < levels.size();
+    std::fprintf(stderr, "soak: win %zu, %s: %.1f MB\n", i + 1,
+                 entry ? levels[i]["location"].get<std::string>().c_str() : "?", rss[i].get<double>());
+  }
+  // Memory in use after the 5th win, the middle one and the last.
   state.counters["rss_after_5_mb"] = rss[4].get<double>();
-  state.counters["rss_after_15_mb"] = rss[14].get<double>();
-  state.counters["rss_after_30_mb"] = rss[29].get<double>();
+  state.counters["rss_after_middle_mb"] = rss[rss.size() / 2].get<double>();
+  state.counters["rss_after_last_mb"] = rss.back().get<double>();
+  state.counters["rss_max_after_win_mb"] = [&] {
+    double most = 0;
+    for (const auto& mb : rss) most = std::max(most, mb.get<double>());
+    return most;
+  }();
 }
-BENCHMARK(BM_ThirtyLevelSoak)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_FullRunSoak)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 

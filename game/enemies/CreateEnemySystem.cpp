@@ -8,6 +8,7 @@
 #include "game/base/GEventPool.h"
 #include "game/level/GameEvents.h"
 #include "game/screens/EmitterUc.h"
+#include "game/services/PlayStats.h"
 
 namespace shardshot {
 
@@ -132,6 +133,7 @@ void CreateEnemySystem::KillEnemy(Transform* transform) {
 
   // A body part's high-damage report names no enemy: it is counted and nothing more.
   if (!transform) return;
+  ++PlayStats::Current().enemiesKilled;
   if (transform->Object().Name().find("olden") == std::string::npos)
     GEventPool::SendMessage(HostageEvents::KillEnemyEvent{});
   if (_enemyFilter.IsEmpty()) return;

@@ -41,9 +41,10 @@ class EnemyUc : public Component {
   static constexpr float ReachDistance = 2.0f;
   /// How far below its start height the enemy may fall before it dies.
   static constexpr float FallDeathDepth = 2.8f;
-  /// Farther than this from the player (beyond any gun's reach) a walking enemy turns back to
-  /// face the player: one thrown off its course would otherwise walk out of the fight for good.
-  static constexpr float StrayDistance = 25.0f;
+  /// Farther than this from the player (a little inside every gun's reach of 20) a walking
+  /// enemy turns back to face the player: one thrown off its course would otherwise walk out of
+  /// the fight for good, or stand against a wall out of reach, walking on the spot, for good.
+  static constexpr float StrayDistance = 19.0f;
   /// The template of the bomb an enemy may drop.
   static constexpr const char* BombTemplateName = "enemies/Bomb";
 

@@ -79,6 +79,8 @@ struct PlayStats {
   };
   std::vector<LevelReward> levelRewards;
   std::vector<std::string> levelGuns;  // the gun in hand at each win screen, in order
+  // The levels one by one (the report's level entries).
+  int enemiesKilled = 0;     // enemies killed, bonus enemies too
 
   /// The counters of this process.
   static PlayStats& Current();

@@ -12,7 +12,7 @@ using namespace shardshot;
 TEST(AppOptions, ReadsEveryOption) {
   std::string error;
   auto o = ParseAppOptions({"--headless", "--frames", "120", "--seed", "42", "--prefs", "/tmp/p.db", "--levels", "5",
-                            "--autoplay", "--width", "360", "--height", "640", "--report", "r.json",
+                            "--level", "12", "--autoplay", "--width", "360", "--height", "640", "--report", "r.json",
                             "--screenshot", "s.png", "--content", "c", "--check-content", "--bot-settings", "b.json",
                             "--bake-colliders", "Blue", "enemies/Fly", "--verbose", "--gun-icons", "icons", "--date", "2026-12-24 23:50:00"},
                            error);
@@ -25,6 +25,7 @@ TEST(AppOptions, ReadsEveryOption) {
   EXPECT_EQ(o->seed, 42u);
   EXPECT_TRUE(o->seedGiven);
   EXPECT_EQ(o->levels, 5);
+  EXPECT_EQ(o->level, 12);
   EXPECT_EQ(o->width, 360);
   EXPECT_EQ(o->height, 640);
   EXPECT_EQ(o->prefsPath, "/tmp/p.db");
@@ -45,9 +46,24 @@ TEST(AppOptions, DefaultsWithoutArguments) {
   EXPECT_FALSE(o->headless);
   EXPECT_FALSE(o->verbose) << "the chatter goes to the log file";
   EXPECT_EQ(o->frames, -1);
+  EXPECT_EQ(o->level, 0) << "saved progress decides the level";
   EXPECT_EQ(o->seed, 1u);
   EXPECT_EQ(o->width, 720);
   EXPECT_EQ(o->height, 1280);
+}
+
+TEST(AppOptions, LevelsAllPlaysToTheEndOfTheList) {
+  std::string error;
+  auto o = ParseAppOptions({"--levels", "all", "--level", "40"}, error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_TRUE(o->allLevels);
+  EXPECT_EQ(o->levels, -1) << "no count of wins";
+  EXPECT_EQ(o->level, 40);
+  auto counted = ParseAppOptions({"--levels", "all", "--levels", "3"}, error);
+  ASSERT_TRUE(counted) << error;
+  EXPECT_FALSE(counted->allLevels) << "the last --levels counts";
+  EXPECT_EQ(counted->levels, 3);
+  EXPECT_FALSE(ParseAppOptions({}, error)->allLevels);
 }
 
 TEST(AppOptions, FaultsAreRefusedWithAReason) {
@@ -61,6 +77,11 @@ TEST(AppOptions, FaultsAreRefusedWithAReason) {
       {{"--frames", "-3"}, "is not a whole number of zero or more"},
       {{"--seed", "1.5"}, "--seed: '1.5' is not a whole number"},
       {{"--width", "0"}, "must be above zero"},
+      {{"--level"}, "--level needs a number"},
+      {{"--level", "0"}, "--level: levels are numbered from 1"},
+      {{"--level", "-2"}, "--level: '-2' is not a whole number"},
+      {{"--level", "7th"}, "--level: '7th' is not a whole number"},
+      {{"--levels", "All"}, "--levels: 'All' is not a whole number"},
       {{"--prefs"}, "--prefs needs a path"},
       {{"--bot-settings"}, "--bot-settings needs a path"},
       {{"--gun-icons"}, "--gun-icons needs a path"},

@@ -3,7 +3,8 @@
 // a report that agrees with the saved progress and repeats exactly, a bot told to miss that
 // loses, continues through an advertisement and replays, the daemon's level won by shooting its
 // fire balls and lost by leaving them alone, a run killed in the middle of a level
-// that keeps every level completed before, a thirty-level soak, and barrels and bombs.
+// that keeps every level completed before, a run from a level of the list with an entry per level
+// played, the full run over every level of the list on two seeds, and barrels and bombs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,6 +26,28 @@ using nlohmann::json;
 namespace {
 
 using shardshot::rig::GameProcess;
+using shardshot::rig::LevelList;
+
+// The land an ordinary level plays in, by its level index.
+std::string LandOf(int levelIndex) {
+  return levelIndex < 10 ? "Meadow" : levelIndex < 25 ? "Autumn" : levelIndex < 40 ? "Desert" : "Snow";
+}
+
+// The level entries' frames account for every frame of the run: the first level loads after
+// the start-up frames, each entry runs from its load to its win screen and on to the next load.
+void ExpectFramesAddUp(const json& report) {
+  const json& levels = report["levels"];
+  ASSERT_FALSE(levels.empty());
+  int next = levels[0]["startFrame"].get<int>();
+  EXPECT_GT(next, 0) << "the start-up scene comes first";
+  for (const json& level : levels) {
+    EXPECT_EQ(level["startFrame"].get<int>(), next) << level["location"];
+    EXPECT_GT(level["frames"].get<int>(), 0) << level["location"];
+    EXPECT_NEAR(level["seconds"].get<double>(), level["frames"].get<int>() / 60.0, 0.006);
+    next += level["frames"].get<int>() + level["framesAfterWin"].get<int>();
+  }
+  EXPECT_EQ(next, report["frames"].get<int>()) << "no frame counted twice or left out";
+}
 
 // What the saved progress holds after a run.
 struct Saved {
@@ -33,14 +56,6 @@ struct Saved {
 Saved ReadStore(const fs::path& store) {
   shardshot::PrefsStore prefs(store.string());
   return {prefs.GetInt("Money"), prefs.GetInt("Level"), prefs.GetInt("FakeLevel"), prefs.GetInt("Key")};
-}
-
-// The ordinary levels the level scene lists: after the last one the list starts again.
-int OrdinaryLevels() {
-  json scene = json::parse(std::ifstream(SHARDSHOT_SOURCE_DIR "/content/scenes/Level.json"));
-  for (const json& component : scene["children"][0]["components"])
-    if (component["type"] == "LevelManager") return static_cast<int>(component["levelSettings"].size());
-  return 0;
 }
 
 const std::vector<std::string> kFiveLevels = {"--autoplay", "--levels", "5", "--seed", "1", "--frames", "80000"};
@@ -99,7 +114,7 @@ TEST(AutoplayRun, WinsFiveLevelsInARowWithAReportThatAgreesWithTheStoreAndRepeat
   EXPECT_EQ(saved.keys, report["keys"]);
   EXPECT_EQ(saved.keys, report["keysCollected"].get<int>() - report["keysSpent"].get<int>())
       << "the keys held are the keys collected less the keys spent";
-  EXPECT_EQ(saved.level, saved.fakeLevel % OrdinaryLevels()) << "the levels of the list in order";
+  EXPECT_EQ(saved.level, saved.fakeLevel % static_cast<int>(LevelList().size())) << "the levels of the list in order";
   EXPECT_NE(first.Stdout().find("shardshot: won 5 lost 0 |"), std::string::npos) << "the summary line: " << first.Stdout();
   EXPECT_EQ(first.Problems(), std::vector<std::string>{}) << "five good levels give no warning and no error";
   EXPECT_EQ(first.Stderr().find("Shoot\n"), std::string::npos) << "the chatter stays in the log file: " << first.Stderr();
@@ -127,6 +142,15 @@ TEST(AutoplayRun, ABotThatMissesLosesContinuesThroughAnAdvertisementAndReplays) 
   EXPECT_GE(report["bot"]["replays"].get<int>(), 1) << "then the level was played again";
   EXPECT_GE(report["bot"]["starts"].get<int>(), 2) << "the replay began at the start button";
   EXPECT_EQ(ReadStore(missing.Store()).level, 0) << "nothing was completed";
+  // The replays go on in the first level's entry: left unwon, with every lose screen in it.
+  ASSERT_EQ(report["levels"].size(), 1u) << report["levels"];
+  const json& level = report["levels"][0];
+  EXPECT_EQ(level["location"], LevelList()[0].location);
+  EXPECT_EQ(level["won"], false);
+  EXPECT_EQ(level["gun"], nullptr) << "no win screen";
+  EXPECT_EQ(level["losses"], report["levelsLost"]);
+  EXPECT_EQ(level["enemies"], 0);
+  EXPECT_EQ(level["frames"].get<int>() + level["startFrame"].get<int>(), report["frames"]) << "left at the run's end";
 }
 
 // The daemon's bonus level, started from a store that says a bonus level comes next: the bot
@@ -198,25 +222,104 @@ TEST(AutoplayRun, AKilledRunKeepsEveryLevelCompletedBefore) {
   EXPECT_GE(after.money, atKill.money);
 }
 
-// The soak: thirty levels in one process end normally, every one of them won and saved. (How
-// the memory holds up over them is shown by bench/soak.)
-TEST(AutoplayRun, ThirtyLevelsPlayToTheEnd) {
-  GameProcess soak("thirty-levels", {"--autoplay", "--levels", "30", "--seed", "1", "--frames", "400000"});
-  ASSERT_EQ(soak.RunToEnd(), 0) << soak.Stderr();
-  json report = soak.Report();
-  EXPECT_EQ(report["levelsWon"], 30);
-  EXPECT_EQ(report["performance"]["rssMbAfterEachWin"].size(), 30u);
-  Saved saved = ReadStore(soak.Store());
-  // Bonus levels taken from the offers are won too, but are no ordinary levels.
-  const int bonusLevels = report["offers"]["bonusLevelsPlayed"].get<int>();
-  EXPECT_GT(bonusLevels, 0);
-  EXPECT_EQ(saved.fakeLevel, 30 - bonusLevels);
-  // The last win screen may open a bonus level the run ends before; while it is due the saved
-  // level is the one after it minus one.
-  const int bonusDue = report["offers"]["bonusOffersTaken"].get<int>() - bonusLevels;
+// Two levels from the middle of the list (--level), an entry for each in order: where it was,
+// the gun at its win screen, the enemies killed, and frames that add up to the run's.
+TEST(AutoplayRun, ARunFromALevelOfTheListHasAnEntryForEachLevelPlayed) {
+  const auto list = LevelList();
+  ASSERT_GE(list.size(), 5u);
+  GameProcess run("from-level-4", {"--autoplay", "--level", "4", "--levels", "2", "--seed", "1", "--frames", "40000"});
+  ASSERT_EQ(run.RunToEnd(), 0) << run.Stderr();
+  json report = run.Report();
+  EXPECT_EQ(report["levelsWon"], 2);
+  const json& levels = report["levels"];
+  ASSERT_EQ(levels.size(), 2u) << levels << "; the level loaded as the run ended was never played";
+  for (int i = 0; i < 2; ++i) {
+    const json& level = levels[static_cast<size_t>(i)];
+    const int index = 3 + i;
+    SCOPED_TRACE(level.dump());
+    EXPECT_EQ(level["location"], list[static_cast<size_t>(index)].location);
+    EXPECT_EQ(level["levelName"], list[static_cast<size_t>(index)].name);
+    EXPECT_EQ(level["levelIndex"], index);
+    EXPECT_EQ(level["levelNumber"], index + 1) << "the number the HUD shows";
+    EXPECT_EQ(level["land"], LandOf(index));
+    EXPECT_EQ(level["rewarded"], false);
+    EXPECT_EQ(level["won"], true);
+    EXPECT_EQ(level["losses"], 0);
+    EXPECT_GT(level["enemies"].get<int>(), 0);
+    EXPECT_TRUE(level["gun"].is_string());
+  }
+  ExpectFramesAddUp(report);
+  EXPECT_NE(run.Log().find("Location '" + list[3].location + "'"), std::string::npos) << "the first load played level 4";
+  Saved saved = ReadStore(run.Store());
+  EXPECT_EQ(saved.fakeLevel, 5) << "--level 4 counts three levels as done; two more were completed";
+  // The second win screen may open a bonus level the run ends before; while it is due the
+  // saved level is the one after it minus one.
+  const int bonusDue = report["offers"]["bonusOffersTaken"].get<int>() - report["offers"]["bonusLevelsPlayed"].get<int>();
   ASSERT_TRUE(bonusDue == 0 || bonusDue == 1) << bonusDue;
-  EXPECT_EQ(saved.level, saved.fakeLevel % OrdinaryLevels() - bonusDue) << "the levels of the list in order";
-  EXPECT_EQ(saved.money, report["money"]);
+  EXPECT_EQ(saved.level, 5 % static_cast<int>(list.size()) - bonusDue);
+  EXPECT_EQ(run.Errors(), std::vector<std::string>{});
+}
+
+// The full run: every ordinary level of the list won in a row from a fresh store, and every bonus
+// level the win screens offered played and won on the way, seeds 1 and 2 in two processes at
+// once. The report has an entry for each, the ordinary ones covering each location of the list
+// once, in order; the store agrees; the log holds no error. (How the memory holds up over it is
+// shown by bench/soak.)
+TEST(AutoplayRun, EveryLevelOfTheListIsWonInARowOnTwoSeeds) {
+  const auto list = LevelList();
+  ASSERT_FALSE(list.empty());
+  const int count = static_cast<int>(list.size());
+  std::vector<std::unique_ptr<GameProcess>> runs;
+  for (const char* seed : {"1", "2"})
+    runs.push_back(std::make_unique<GameProcess>(std::string("full-run-seed-") + seed,
+                                                 std::vector<std::string>{"--autoplay", "--levels", "all", "--seed", seed,
+                                                                          "--frames", "1500000"}));
+  for (auto& run : runs) run->Start();
+  for (auto& run : runs) ASSERT_EQ(run->Wait(), 0) << run->Stderr();
+  for (auto& run : runs) {
+    SCOPED_TRACE(run->Dir().filename().string());
+    json report = run->Report();
+    const json& offers = report["offers"];
+    const int bonusLevels = offers["bonusLevelsPlayed"].get<int>();
+    EXPECT_EQ(offers["bonusOffersTaken"], bonusLevels) << "every bonus level offered was played, the last one's too";
+    EXPECT_EQ(report["levelsWon"].get<int>(), count + bonusLevels);
+    EXPECT_EQ(report["levelsLost"], 0) << "in a row";
+    EXPECT_EQ(report["performance"]["rssMbAfterEachWin"].size(), static_cast<size_t>(count + bonusLevels));
+
+    const json& levels = report["levels"];
+    ASSERT_EQ(levels.size(), static_cast<size_t>(count + bonusLevels));
+    int ordinary = 0, bonus = 0;
+    for (const json& level : levels) {
+      SCOPED_TRACE(level.dump());
+      EXPECT_EQ(level["won"], true);
+      EXPECT_EQ(level["losses"], 0);
+      EXPECT_GT(level["enemies"].get<int>(), 0);
+      if (level["rewarded"].get<bool>()) {
+        ++bonus;
+        EXPECT_EQ(level["land"], "Daemon");
+        EXPECT_EQ(level["levelNumber"], ordinary + 1) << "the HUD shows the ordinary levels completed plus one";
+        continue;
+      }
+      ASSERT_LT(ordinary, count) << "no ordinary level twice";
+      EXPECT_EQ(level["location"], list[static_cast<size_t>(ordinary)].location) << "each location of the list once, in order";
+      EXPECT_EQ(level["levelIndex"], ordinary);
+      EXPECT_EQ(level["levelNumber"], ordinary + 1);
+      EXPECT_EQ(level["land"], LandOf(ordinary));
+      ++ordinary;
+    }
+    EXPECT_EQ(ordinary, count);
+    EXPECT_EQ(bonus, bonusLevels);
+    ExpectFramesAddUp(report);
+
+    Saved saved = ReadStore(run->Store());
+    EXPECT_EQ(saved.fakeLevel, count) << "every ordinary level shown as played";
+    EXPECT_EQ(saved.level, 0) << "round to the first level of the list";
+    EXPECT_EQ(saved.money, report["money"]);
+    EXPECT_EQ(saved.keys, report["keys"]);
+    shardshot::PrefsStore prefs(run->Store().string());
+    EXPECT_EQ(prefs.GetInt("RewardedLevel"), 0) << "no bonus level left due";
+    EXPECT_EQ(run->Errors(), std::vector<std::string>{});
+  }
 }
 
 // Twenty levels from just before midnight, everything between the levels met through the

@@ -1,7 +1,7 @@
 #pragma once
 // One run of the game's executable, headless, in its own folder of the build tree with its own
-// store and report: started, waited for or killed, with its output and log read back. Shared by
-// the tests that play the executable as a user runs it.
+// store and report: started, waited for or killed, with its output and log read back; and the
+// level list the runs play. Shared by the tests that play the executable as a user runs it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -123,5 +123,23 @@ class GameProcess {
   std::vector<std::string> _args;
   pid_t _pid = -1;
 };
+
+/// An ordinary level of the level scene's list (content/scenes/Level.json), in playing order.
+struct ListedLevel {
+  std::string name;      // "Meadow Road"
+  std::string location;  // "locations/Location01"
+};
+inline std::vector<ListedLevel> LevelList() {
+  std::ifstream file(fs::path(SHARDSHOT_SOURCE_DIR) / "content" / "scenes" / "Level.json");
+  const json scene = json::parse(file, nullptr, false);
+  std::vector<ListedLevel> list;
+  if (scene.is_discarded()) return list;
+  for (const json& child : scene.value("children", json::array()))
+    for (const json& component : child.value("components", json::array()))
+      if (component.value("type", "") == "LevelManager")
+        for (const json& level : component.value("levelSettings", json::array()))
+          list.push_back({level.value("levelName", ""), level.value("locationTemplate", "")});
+  return list;
+}
 
 }  // namespace shardshot::rig

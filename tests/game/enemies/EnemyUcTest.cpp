@@ -110,7 +110,9 @@ TEST_F(EnemyUcTest, AWalkerBeyondEveryGunsReachTurnsBackToThePlayer) {
     float distance;
     bool turns;
   };
-  const std::vector<Case> cases = {{"in the fight", 15, false}, {"thrown far off", 30, true}};
+  // Just beyond the guns' reach of 20 counts too: one standing against a wall there, walking on
+  // the spot, would never come back nor be shot.
+  const std::vector<Case> cases = {{"in the fight", 15, false}, {"just out of reach", 21, true}, {"thrown far off", 30, true}};
   float x = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
