@@ -36,7 +36,7 @@ FLYERS = {"Fly", "FlyPurple", "FlyDesert", "FlySamurai", "FlyBoss"}
 BOSSES = {"GladiatorBoss", "DaemonBoss", "GhostBoss", "LavaBoss", "FlyBoss"}
 # Bosses stand further back: the big ones so the whole figure is on screen, the throwers so their
 # fire and lava balls take long enough on the way for the slower guns to shoot them down.
-BOSS_STEP_BACK = {"GladiatorBoss": 2.0, "GhostBoss": 2.0, "DaemonBoss": 4.0, "LavaBoss": 4.0, "FlyBoss": 4.0}
+BOSS_STEP_BACK = {"GladiatorBoss": 2.0, "GhostBoss": 2.0, "DaemonBoss": 4.0, "LavaBoss": 2.0, "FlyBoss": 4.0}
 BIG = BOSSES | {"Cyclop", "Manyhandsman", "SuperBarrel"}
 GOLDEN = {"Golden", "GoldGnaar", "GoldCyclop", "GoldDaemonBoss"}
 BOX_TASKS = {"HitToRedBox": "RedBox", "HitToBlueBox": "BlueBox", "HitToGreenBox": "GreenBox",
