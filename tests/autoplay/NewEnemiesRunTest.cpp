@@ -56,7 +56,7 @@ void Field(const fs::path& file, const std::vector<std::vector<std::string>>& gr
   std::ofstream(file) << location.dump(1);
 }
 
-TEST(NewEnemiesRun, TheBotKillsEveryNewEnemyTypeWithoutLosingALevel) {
+TEST(AutoplayRun, TheNewEnemyTypesAreAllKilledWithoutLosingALevel) {
   std::unique_ptr<GameProcess> runs[2];
   for (int seed : {1, 2}) {
     const std::string name = "new-enemies-" + std::to_string(seed);
