@@ -113,9 +113,11 @@ TEST_F(SpecialEnemies, AFaintSpectreLetsTheAimRayThroughAndASolidOneStopsIt) {
 
   // Killed while faint, it dies solid, so its parts break like any enemy's.
   ASSERT_TRUE(StepUntil([&] { return ghost.Faint(); }, Frames(3)));
+  Ref<SceneObject> body = part.Object().GetRef();  // the part's component goes with the death
   enemy.Destroy();
   Step();
-  EXPECT_EQ(part.Object().Layer(), Layers::Enemy);
+  ASSERT_TRUE(body.IsAlive());
+  EXPECT_EQ(body->Layer(), Layers::Enemy);
 }
 
 TEST_F(SpecialEnemies, AFlyerStaysAloftSwoopsByDistanceAndLosesAKnocksSpeed) {
