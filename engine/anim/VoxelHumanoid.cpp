@@ -205,8 +205,8 @@ struct Grid {
   std::vector<Vec3> pivot;     // bone pivots in figure space (feet at the origin, facing +z)
 };
 
-// Where the extra pair of arms `pair` (from 2) hangs: one arm's width further out per pair, its
-// shoulder lower by a third of the torso, and shorter by a sixth of the arm.
+// Where the extra pair of arms `pair` (from 2) hangs: an arm's width and a cube further out per
+// pair, its shoulder lower by a third of the torso, and shorter by a sixth of the arm.
 struct ExtraArm {
   float x, shoulderY, elbowY;  // x of the right arm, metres
   int upper, lower;            // cubes
@@ -217,7 +217,8 @@ ExtraArm ExtraArmOf(const Grid& g, int pair) {
   const int drop = std::max(g.armW, g.torso / 3) * k;
   const int arm = std::max(2, (g.upperArm + g.lowerArm) * (6 - k) / 6);
   const int upper = std::max(1, arm * 9 / 20), lower = std::max(1, arm - upper);
-  const float x = g.armX + static_cast<float>(k * g.armW) * c;
+  // A cube's gap between columns, so neighbouring arms' capsules never touch and shove.
+  const float x = g.armX + static_cast<float>(k * (g.armW + 1)) * c;
   const float shoulderY = (g.chestTop - g.armW * 0.5f - static_cast<float>(drop)) * c;
   return ExtraArm{x, shoulderY, shoulderY - upper * c, upper, lower};
 }
@@ -358,19 +359,21 @@ std::vector<Part> LayOutParts(const Grid& g, const VoxelHumanoidParams& p, const
   };
   auto solid = [](Paint paint) { return [paint](const IVec3&) { return paint; }; };
   std::vector<Part> parts;
+  // A round torso stands on square stumps: legs as deep as the keg would reach into it.
+  const int legDepth = p.torso == VoxelTorso::Box ? g.depth : std::min(g.depth, g.legW);
   for (int side : {-1, 1}) {
     bool left = side < 0;
     float lx = side * g.legX, ax = side * g.armX;
-    parts.push_back(box(left ? LLowerLeg : RLowerLeg, {g.legW, g.lowerLeg, g.depth}, lx, 0,
+    parts.push_back(box(left ? LLowerLeg : RLowerLeg, {g.legW, g.lowerLeg, legDepth}, lx, 0,
                         [shoes = g.shoes](const IVec3& v) { return v.y < shoes ? Shoes : Pants; }));
-    parts.push_back(box(left ? LUpperLeg : RUpperLeg, {g.legW, g.upperLeg, g.depth}, lx, g.lowerLeg * c, solid(Pants)));
+    parts.push_back(box(left ? LUpperLeg : RUpperLeg, {g.legW, g.upperLeg, legDepth}, lx, g.lowerLeg * c, solid(Pants)));
     parts.push_back(box(left ? LUpperArm : RUpperArm, {g.armW, g.upperArm, g.armW}, ax, g.elbowY + g.armW * 0.5f * c,
                         solid(Shirt)));
     parts.push_back(box(left ? LLowerArm : RLowerArm, {g.armW, g.lowerArm, g.armW}, ax,
                         g.elbowY + g.armW * 0.5f * c - g.lowerArm * c,
                         [lowerArm = g.lowerArm](const IVec3& v) { return v.y >= lowerArm - 1 ? Shirt : Skin; }));
   }
-  parts.push_back(box(Hips, {2 * g.legW, g.hips, g.depth}, 0, g.leg * c, solid(Pants), 0));
+  parts.push_back(box(Hips, {2 * g.legW, g.hips, legDepth}, 0, g.leg * c, solid(Pants), 0));
   parts.push_back(box(Chest, {g.shoulders, g.torso, g.depth}, 0, (g.leg + g.hips) * c, solid(Shirt)));
   if (g.neck > 0) {
     int nw = std::max(1, g.head / 3);

@@ -104,7 +104,8 @@ void GhostUc::Draw(float visibility) {
   _visibility = visibility;
   for (const Look& look : _looks) {
     MeshRenderer* r = look.renderer.Get();
-    if (!r) continue;
+    // A piece shot loose is rubble of its own now: it keeps the look it flew off with.
+    if (!r || !r->GetTransform().IsChildOf(GetTransform())) continue;
     Material& m = r->GetMaterial();
     m.color.w = look.alpha * visibility;
     if (m.color.w < 1 && m.blend == BlendMode::Opaque) m.blend = BlendMode::Transparent;

@@ -213,6 +213,110 @@ TEST_F(VoxelHumanoidTest, BuildsTheSameFigureFromTheSameParams) {
   }
 }
 
+// The looks a figure can ask for, each off by default (the digests above show the plain figure
+// is unchanged): more pairs of arms and wings on bones of their own, a rounded torso with
+// hoops, a ring-pull tab, glowing cracks and see-through pieces.
+TEST_F(VoxelHumanoidTest, ExtraLooksAddBonesOrChangeOnlyThePiecesThatUseThem) {
+  struct Case {
+    const char* params;
+    std::vector<std::string> extraBones;
+  };
+  const Case cases[] = {
+      {R"({"armPairs": 3, "height": 2.4, "cubeSize": 0.08, "pieceSize": 5})",
+       {"LeftUpperArm2", "LeftLowerArm2", "RightUpperArm2", "RightLowerArm2", "LeftUpperArm3", "LeftLowerArm3",
+        "RightUpperArm3", "RightLowerArm3"}},
+      {R"({"wingSpan": 0.5, "pieceSize": 4})", {"LeftWing", "RightWing"}},
+      {R"({"torso": "Barrel", "hoops": 3, "proportions": {"bodyDepth": 0.3}, "pieceSize": 6})", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.params);
+    const nlohmann::json params = nlohmann::json::parse(c.params);
+    VoxelHumanoidParams p;
+    {
+      ContentErrors errors;
+      Fields f(params, "test", "params", errors);
+      p.Describe(f);
+      f.Finish();
+      ASSERT_TRUE(errors.Empty()) << errors.Messages()[0];
+    }
+    std::vector<std::string> expected = VoxelHumanoid::BoneNames();
+    expected.insert(expected.end(), c.extraBones.begin(), c.extraBones.end());
+    EXPECT_EQ(VoxelHumanoid::BoneNames(p), expected);
+
+    SceneObject& figure = Figure(params);
+    Transform& root = figure.GetTransform();
+    EXPECT_EQ(figure.GetComponent<RagdollPuppet>()->muscles.size(), expected.size());
+    std::map<std::string, int> piecesPerBone;
+    for (SkinnedMeshRenderer* piece : figure.GetComponentsInChildren<SkinnedMeshRenderer>())
+      ++piecesPerBone[piece->bones[0]->Object().Name()];
+    for (const std::string& bone : c.extraBones) {
+      Transform* body = root.Find("Puppet/" + bone);
+      ASSERT_TRUE(body) << bone;
+      EXPECT_TRUE(body->Object().GetComponent<CapsuleCollider>()) << bone;
+      ASSERT_TRUE(body->Object().GetComponent<HingeJoint>()) << bone;
+      EXPECT_GT(piecesPerBone[bone], 0) << bone << " has cubes of its own";
+    }
+    // An extra arm hangs from the chest (or from its upper arm), a wing from the chest.
+    if (!c.extraBones.empty()) {
+      Transform* first = root.Find("Model/Hips/Chest/" + c.extraBones[0]);
+      EXPECT_TRUE(first) << "the animated bone of " << c.extraBones[0] << " is the chest's child";
+    }
+    engine.DestroyImmediate(figure);
+  }
+}
+
+TEST_F(VoxelHumanoidTest, ARoundTorsoDropsTheCornersAndPaintsItsHoops) {
+  auto chestCubes = [&](const nlohmann::json& params, int& hoopCubes) {
+    SceneObject& figure = Figure(params);
+    int cubes = 0;
+    hoopCubes = 0;
+    const Color hair = VoxelPalette{}.hair;
+    for (SkinnedMeshRenderer* piece : figure.GetComponentsInChildren<SkinnedMeshRenderer>()) {
+      if (piece->bones[0]->Object().Name() != "Chest") continue;
+      const int n = static_cast<int>(piece->SharedMesh()->positions.size());  // 4 per visible face
+      cubes += n;
+      if (piece->GetMaterial().color == hair) hoopCubes += n;
+    }
+    engine.DestroyImmediate(figure);
+    return cubes;
+  };
+  const nlohmann::json box = {{"proportions", {{"bodyDepth", 0.3}}}, {"pieceSize", 5}};
+  nlohmann::json keg = box, tin = box;
+  keg["torso"] = "Barrel";
+  keg["hoops"] = 3;
+  tin["torso"] = "Can";
+  int boxHoops = 0, kegHoops = 0, tinHoops = 0;
+  const int boxFaces = chestCubes(box, boxHoops), kegFaces = chestCubes(keg, kegHoops), tinFaces = chestCubes(tin, tinHoops);
+  EXPECT_EQ(boxHoops, 0);
+  EXPECT_GT(kegHoops, 0) << "the keg's hoops are painted in the hair colour";
+  EXPECT_EQ(tinHoops, 0) << "no hoops were asked for";
+  EXPECT_NE(kegFaces, boxFaces);
+  EXPECT_NE(tinFaces, boxFaces);
+}
+
+TEST_F(VoxelHumanoidTest, SeeThroughAndGlowingCracksChangeOnlyTheMaterials) {
+  SceneObject& plain = Figure();
+  SceneObject& ghost = Figure(nlohmann::json{{"opacity", 0.5}}, Vec3(2, 0, 0));
+  SceneObject& lava = Figure(nlohmann::json{{"cracks", 4}, {"pieceSize", 4}}, Vec3(4, 0, 0));
+  auto pp = plain.GetComponentsInChildren<SkinnedMeshRenderer>();
+  auto pg = ghost.GetComponentsInChildren<SkinnedMeshRenderer>();
+  ASSERT_EQ(pp.size(), pg.size()) << "the same pieces";
+  for (size_t i = 0; i < pp.size(); ++i) {
+    EXPECT_EQ(pp[i]->SharedMesh(), pg[i]->SharedMesh());
+    EXPECT_EQ(pp[i]->GetMaterial().blend, BlendMode::Opaque);
+    EXPECT_EQ(pg[i]->GetMaterial().blend, BlendMode::Transparent);
+    EXPECT_FLOAT_EQ(pg[i]->GetMaterial().color.w, 0.5f);
+  }
+  int glowing = 0;
+  const Color glow = VoxelPalette{}.glow;
+  for (SkinnedMeshRenderer* piece : lava.GetComponentsInChildren<SkinnedMeshRenderer>())
+    if (piece->GetMaterial().color == glow) {
+      ++glowing;
+      EXPECT_GT(piece->GetMaterial().emissive.x, 0) << "cracks glow";
+    }
+  EXPECT_GT(glowing, 0);
+}
+
 struct ParamFault {
   const char* params;
   const char* message;
@@ -236,6 +340,10 @@ INSTANTIATE_TEST_SUITE_P(
         ParamFault{R"({"pieceSize": 1})", "children[0].params.pieceSize: the figure comes out with"},
         ParamFault{R"({"proportions": {"legLength": 0.9}})", "children[0].params.proportions: legs, hips"},
         ParamFault{R"({"palette": {"shirt": "blue"}})", "children[0].params.palette.shirt"},
-        ParamFault{R"({"wings": 2})", "children[0].params.wings"}));
+        ParamFault{R"({"wings": 2})", "children[0].params.wings"},
+        ParamFault{R"({"armPairs": 4})", "children[0].params.armPairs: must be 1 to 3"},
+        ParamFault{R"({"hoops": 2})", "children[0].params.hoops: bands go round"},
+        ParamFault{R"({"torso": "Cone"})", "children[0].params.torso"},
+        ParamFault{R"({"opacity": 0})", "children[0].params.opacity"}));
 
 }  // namespace
