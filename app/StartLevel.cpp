@@ -54,7 +54,7 @@ std::optional<std::string> StartAtLevel(int level, Resources& resources, PrefsSt
   const int fake = prefs.GetInt(LevelManager::FakeLevelKey);
   if (stored > 0 || fake > 0)
     return fmt::format(
-        "--level {}: the saved progress already holds progress (\"{}\" {}, \"{}\" {}) and is not overwritten; "
+        "--level {}: the store already holds progress (\"{}\" {}, \"{}\" {}) and is not overwritten; "
         "give a fresh store with --prefs",
         level, LevelManager::LevelKey, stored, LevelManager::FakeLevelKey, fake);
   prefs.SetInt(LevelManager::LevelKey, level - 1);
