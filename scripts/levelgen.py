@@ -133,6 +133,9 @@ class Level:
         self.lines = []       # (from xz, to xz, margin): lines of fire and the path, kept clear
         self.keepout = []     # (xz, radius)
         self.terrace = None   # (z0, height) once the path has climbed
+        self.road_end = 0.0   # where the low road stops before a climb
+        self.hostage = None
+        self.key = None
 
     # --- the path ----------------------------------------------------------------------------
     def add_point(self, xz, h, yaw, state, count=0):
@@ -150,7 +153,7 @@ class Level:
         yaw = 0.0
         self.add_point(pos, 0, 0, "Empty")
         # The first stop is a short walk on, the first group in view from the start.
-        first_turn = 0.0 if climb_after == 1 and len(fights) == 1 else self.rng.uniform(-12, 12)
+        first_turn = self.rng.uniform(-12, 12)
         pos = at(pos, 0, self.rng.uniform(8, 10), 0)
         yaw = first_turn
         for fi, fight in enumerate(fights):
@@ -216,7 +219,6 @@ class Level:
 
     def place_fight(self, stop, pos, yaw, h, depth, groups, fight):
         """Stands the fight's groups ahead of its stop and lays its square."""
-        fi = len(self.fights)
         types = [t for g in groups for t in g]
         info = {"stop": stop, "pos": pos, "yaw": yaw, "h": h, "depth": depth, "types": types,
                 "fight": fight, "enemies": []}
@@ -241,7 +243,7 @@ class Level:
                 self.lines.append((pos, p, 1.5))
             self.groups.append(members)
         self.fights.append(info)
-        far = max(e[0] for e in [(math.hypot(p[0] - pos[0], p[1] - pos[1]),) for p, _ in info["enemies"]])
+        far = max(math.hypot(p[0] - pos[0], p[1] - pos[1]) for p, _ in info["enemies"])
         self.add_square(pos, yaw, h, far)
         # Shots that miss fly on past the enemies: keep that stretch clear too.
         self.lines.append((pos, at(pos, yaw, far + 12, 0), 4.0))
@@ -510,7 +512,6 @@ class Level:
 
     def render(self):
         e = self.e
-        lines = []
         comment = e.get("comment", "")
         head = {"$comment": f"Level {self.index + 1}: {e['name']}, {e['land']}. {comment}".strip(),
                 "name": self.file}
@@ -531,9 +532,9 @@ class Level:
             kids.append({"name": "Barrels", "$comment": "Explosive barrels where the enemies of a fight walk past them.",
                          "children": self.barrels})
         kids.extend(self.children)
-        if getattr(self, "hostage", None):
+        if self.hostage:
             kids.append(self.hostage)
-        if getattr(self, "key", None):
+        if self.key:
             kids.append(self.key)
         kids.append({"name": "Props", "children": self.props})
         out += ",\n".join("    " + json.dumps(k) for k in kids) + "\n]}\n"
