@@ -3,6 +3,8 @@
 
     scripts/levelgen.py            # write every level the curve lists
     scripts/levelgen.py 12 13      # write only the levels of these indices (0-based)
+    scripts/levelgen.py --check    # exit 1 naming every file that differs from what the curve gives
+    scripts/levelgen.py --table    # print the level table of content/locations/README.md
 
 Reads content/data/Curve.json: per level its land, name, fights (groups of enemy types),
 mechanics and tasks. Writes, per level, content/locations/LocationNN.json (the path, the enemy
@@ -609,7 +611,9 @@ def main():
     if sys.argv[1:] == ["--table"]:
         print_table(levels)
         return
-    only = {int(a) for a in sys.argv[1:]}
+    check = sys.argv[1:] == ["--check"]
+    only = set() if check else {int(a) for a in sys.argv[1:]}
+    files = {}  # path -> the text the curve gives it
     tasks_out = []
     for index, entry in enumerate(levels):
         if entry.get("handMade"):
@@ -619,15 +623,28 @@ def main():
         level = Level(entry, index)
         text = level.build()
         if not only or index in only:
-            with open(os.path.join(CONTENT, "locations", entry["file"] + ".json"), "w") as f:
-                f.write(text)
+            files[os.path.join(CONTENT, "locations", entry["file"] + ".json")] = text
         tasks = []
         for t in entry.get("tasks", []):
             point = level.fights[t["fight"] - 1]["stop"]
             tasks.append({"type": t["type"], "count": t.get("count", 1), "pointNumber": point})
         tasks_out.append(tasks)
-    write_scene_list(levels)
-    write_tasks(tasks_out)
+    files.update(scene_list(levels))
+    files.update(task_list(tasks_out))
+    if check:
+        stale = []
+        for path, text in sorted(files.items()):
+            with open(path) as f:
+                if f.read() != text:
+                    stale.append(os.path.relpath(path, ROOT))
+        if stale:
+            sys.exit("levelgen: these files differ from what data/Curve.json gives (rerun scripts/levelgen.py, or mark "
+                     "a level edited by hand \"handMade\" in the curve):\n  " + "\n  ".join(stale))
+        print(f"levelgen: {len(files)} files match the curve")
+        return
+    for path, text in files.items():
+        with open(path, "w") as f:
+            f.write(text)
 
 
 def print_table(levels):
@@ -653,7 +670,8 @@ def print_table(levels):
         print(f"| {e['file']} | {e['name']} | {e['land']} | {stops} | {'; '.join(feats)} |")
 
 
-def write_scene_list(levels):
+def scene_list(levels):
+    """The level scene with its list of ordinary levels written from the curve."""
     path = os.path.join(CONTENT, "scenes", "Level.json")
     with open(path) as f:
         text = f.read()
@@ -661,12 +679,11 @@ def write_scene_list(levels):
     end = text.index("]", start)
     items = ",\n".join("          { " + json.dumps({"levelName": e["name"], "locationTemplate": "locations/" + e["file"]})[1:-1] + " }"
                        for e in levels)
-    text = text[:start] + '"levelSettings": [\n' + items + " " + text[end:]
-    with open(path, "w") as f:
-        f.write(text)
+    return {path: text[:start] + '"levelSettings": [\n' + items + " " + text[end:]}
 
 
-def write_tasks(tasks_out):
+def task_list(tasks_out):
+    """The tasks file with the generated levels' entries written from the curve."""
     path = os.path.join(CONTENT, "data", "Achievements.json")
     with open(path) as f:
         data = json.load(f)
@@ -684,8 +701,7 @@ def write_tasks(tasks_out):
         items = ["{ " + json.dumps(a)[1:-1] + " }" for a in entry["achievements"]]
         formatted.append("    { \"achievements\": [ " + ",\n                        ".join(items) + " ] }")
     out += ",\n".join(formatted) + "\n  ]\n}\n"
-    with open(path, "w") as f:
-        f.write(out)
+    return {path: out}
 
 
 if __name__ == "__main__":
