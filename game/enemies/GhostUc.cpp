@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/anim/AnimController.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Layers.h"
 #include "engine/physics/Collider.h"
@@ -11,6 +12,11 @@
 #include "game/services/PlayStats.h"
 
 namespace shardshot {
+
+namespace {
+const int WalkState = AnimController::StringToHash("Walk");
+const int Walk2State = AnimController::StringToHash("Walk_2");
+}  // namespace
 
 void GhostUc::Describe(Fields& f) {
   f("solidTime", solidTime, Above(0, 3600));
@@ -73,8 +79,10 @@ void GhostUc::Update() {
   if (faint != _faint) SetFaint(faint);
   if (std::abs(visibility - _visibility) > 1e-4f) Draw(visibility);
 
-  // The sway, only while it walks forward.
-  if (enemy->WalkSpeed() > 0 && driftWidth > 0) {
+  // The sway, only while it walks forward (not while it stands waiting or reels from a hit).
+  const AnimController* animator = enemy->GetAnimator();
+  const bool walking = animator && (animator->IsInState(WalkState) || animator->IsInState(Walk2State));
+  if (walking && enemy->WalkSpeed() > 0 && driftWidth > 0) {
     _drift += dt;
     const float offset = driftWidth * std::sin(_drift * 6.2831853f / driftPeriod);
     GetTransform().SetPosition(GetTransform().Position() + GetTransform().Right() * (offset - _offset));
