@@ -87,6 +87,7 @@ TEST_F(SpecialEnemies, AFaintSpectreLetsTheAimRayThroughAndASolidOneStopsIt) {
   wall.GetTransform().SetPosition({30, 1, 104});
   wall.AddComponent<BoxCollider>(Vec3(0), Vec3(6, 6, 0.5f));
   Activate(enemy);
+  const SkinnedMeshRenderer& piece = *part.Object().GetComponentInChildren<SkinnedMeshRenderer>();
   auto seen = [&]() -> SceneObject* {
     auto hit = Physics::Raycast({30, 1, 95}, {0, 0, 1}, 20, kShotMask);
     return hit ? hit->object : nullptr;
@@ -103,10 +104,16 @@ TEST_F(SpecialEnemies, AFaintSpectreLetsTheAimRayThroughAndASolidOneStopsIt) {
       if (firstFaint < 0) firstFaint = t;
       ASSERT_EQ(seen(), &wall) << "faint at " << t << " s: the ray passes through";
       ASSERT_LT(ghost.Visibility(), 0.2f);
+      const Material& look = piece.GetMaterial();
+      ASSERT_NEAR(look.color.w, ghost.faintOpacity, 1e-4f) << "drawn faint";
+      ASSERT_EQ(look.blend, BlendMode::Transparent);
       ASSERT_GT(ghost.UntilSolid(), 0);
     } else {
       ASSERT_EQ(seen(), &part.Object()) << "solid at " << t << " s: the ray stops at the body";
       ASSERT_EQ(ghost.UntilSolid(), 0);
+      if (ghost.Visibility() == 1) {
+        ASSERT_EQ(piece.GetMaterial().color.w, 1) << "drawn as authored when solid";
+      }
     }
   }
   EXPECT_NEAR(firstFaint, 1.75f, 0.05f) << "solid first, then the fade out";
