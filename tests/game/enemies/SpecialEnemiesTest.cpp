@@ -86,8 +86,11 @@ TEST_F(SpecialEnemies, AFaintSpectreLetsTheAimRayThroughAndASolidOneStopsIt) {
   SceneObject& wall = engine->CreateObject("Wall");
   wall.GetTransform().SetPosition({30, 1, 104});
   wall.AddComponent<BoxCollider>(Vec3(0), Vec3(6, 6, 0.5f));
+  const SkinnedMeshRenderer& piece = *part.Object().GetComponentInChildren<SkinnedMeshRenderer>(true);
+  // Its pieces on the layer a queue shot follows through, as the voxel builder hangs them.
+  for (SkinnedMeshRenderer* r : part.Object().GetComponentsInChildren<SkinnedMeshRenderer>(true))
+    r->Object().SetLayer(Layers::VisiblePart);
   Activate(enemy);
-  const SkinnedMeshRenderer& piece = *part.Object().GetComponentInChildren<SkinnedMeshRenderer>();
   auto seen = [&]() -> SceneObject* {
     auto hit = Physics::Raycast({30, 1, 95}, {0, 0, 1}, 20, kShotMask);
     return hit ? hit->object : nullptr;
@@ -107,10 +110,12 @@ TEST_F(SpecialEnemies, AFaintSpectreLetsTheAimRayThroughAndASolidOneStopsIt) {
       const Material& look = piece.GetMaterial();
       ASSERT_NEAR(look.color.w, ghost.faintOpacity, 1e-4f) << "drawn faint";
       ASSERT_EQ(look.blend, BlendMode::Transparent);
+      ASSERT_EQ(piece.Object().Layer(), Layers::IgnoreRaycast) << "no queue shot follows through into it";
       ASSERT_GT(ghost.UntilSolid(), 0);
     } else {
       ASSERT_EQ(seen(), &part.Object()) << "solid at " << t << " s: the ray stops at the body";
       ASSERT_EQ(ghost.UntilSolid(), 0);
+      ASSERT_EQ(piece.Object().Layer(), Layers::VisiblePart);
       if (ghost.Visibility() == 1) {
         ASSERT_EQ(piece.GetMaterial().color.w, 1) << "drawn as authored when solid";
       }
