@@ -11,6 +11,7 @@ namespace shardshot {
 
 AudioModule::AudioModule(AudioOutput output) : _mixer(std::make_shared<Mixer>()) {
   _sounds.AddGameEffects();
+  _sounds.AddGameLoops();
   if (output == AudioOutput::Device) {
     std::string error;
     _backend = SdlAudioBackend::Open(*_mixer, error);

@@ -18,7 +18,7 @@ enum class AudioOutput { Null, Device };
 
 class AudioModule : public EngineModule {
  public:
-  /// Synthesizes the game's effects into the bank and opens the output.
+  /// Synthesizes the game's effects and loops into the bank and opens the output.
   explicit AudioModule(AudioOutput output = AudioOutput::Null);
   ~AudioModule() override;
 

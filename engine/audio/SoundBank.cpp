@@ -17,6 +17,10 @@ void SoundBank::AddGameEffects() {
   for (const auto& clip : SoundSynthesizer::GameEffects()) Add(clip);
 }
 
+void SoundBank::AddGameLoops() {
+  for (const auto& clip : SoundSynthesizer::GameLoops()) Add(clip);
+}
+
 std::shared_ptr<const AudioClip> SoundBank::Find(std::string_view name) const {
   auto it = _clips.find(name);
   return it == _clips.end() ? nullptr : it->second;

@@ -1,5 +1,5 @@
 #pragma once
-// Clips by name. The audio module fills one with the game's synthesized effects at start-up;
+// Clips by name. The audio module fills one with the game's synthesized effects and loops at start-up;
 // sources and the game's sound manager look their clips up here.
 #include <filesystem>
 #include <map>
@@ -18,6 +18,8 @@ class SoundBank {
   void Add(std::shared_ptr<const AudioClip> clip);
   /// Synthesizes every effect of the game (SoundSynthesizer) into the bank.
   void AddGameEffects();
+  /// Synthesizes the music and ambience loops of every land into the bank.
+  void AddGameLoops();
 
   /// The named clip, or null.
   std::shared_ptr<const AudioClip> Find(std::string_view name) const;

@@ -74,14 +74,9 @@ bool SettingsPanelUc::PreGame() const {
 }
 
 bool SettingsPanelUc::PlayUncovered() const {
-  const EmitterUc* hub = _hub.Get();
-  if (!hub || Shown(hub->shopInterface)) return false;
   // A screen or a reward panel over the level has its own way on; the pause waits for it.
-  for (const Ref<SceneObject>* cover :
-       {&hub->completeParent, &hub->loseParent, &hub->hostagePanel, &hub->summonPanel, &hub->rewardedEnemyScreen,
-        &hub->achievementPanel, &hub->bombPanel, &hub->replayPanel})
-    if (Shown(*cover)) return false;
-  return true;
+  const EmitterUc* hub = _hub.Get();
+  return hub && !hub->ScreenShown();
 }
 
 void SettingsPanelUc::Update() {
