@@ -13,12 +13,6 @@
 
 namespace shardshot {
 
-namespace {
-// Enemies are pooled at level start and switched on group by group; ones made later (summoned)
-// are picked up within this many frames.
-constexpr int kRefreshFrames = 20;
-}  // namespace
-
 void DangerGlowUc::Describe(Fields& f) {
   f("image", image);
   f("color", color);
@@ -41,7 +35,7 @@ float DangerGlowUc::StrengthAt(float distance) const {
 void DangerGlowUc::RefreshEnemies() {
   _enemies.clear();
   for (EnemyUc* enemy : Object().GetEngine().FindObjectsOfType<EnemyUc>(true)) _enemies.push_back(MakeRef(enemy));
-  _framesToRefresh = kRefreshFrames;
+  _framesToRefresh = RefreshFrames;
 }
 
 float DangerGlowUc::NearestEnemyDistance() {

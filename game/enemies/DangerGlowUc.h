@@ -18,6 +18,10 @@ class Image;
 class DangerGlowUc : public Component {
   SHARDSHOT_COMPONENT(DangerGlowUc)
  public:
+  /// Enemies are pooled at level start and switched on group by group, which the glow sees at
+  /// once; enemies made later (summoned) are picked up within this many frames.
+  static constexpr int RefreshFrames = 20;
+
   Ref<Image> image;             // the full-screen edge glow; its colour's alpha is scaled
   Color color{1, 0.08f, 0.05f, 0.75f};
   float startDistance = 6;      // the glow starts here

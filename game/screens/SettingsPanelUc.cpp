@@ -146,7 +146,12 @@ void SettingsPanelUc::OnDestroy() {
 void SettingsPanelUc::ToggleSound() {
   const bool on = !SettingsSwitches::IsSoundOn();
   SettingsSwitches::SetSoundOn(on);
-  if (!on && SoundManager::Exists()) SoundManager::Instance().Silence();
+  if (SoundManager::Exists()) {
+    if (on)
+      SoundManager::Instance().ResumeLandLoops();  // the effects come back by themselves; the loops are started again
+    else
+      SoundManager::Instance().Silence();
+  }
   Refresh();
 }
 
