@@ -61,13 +61,6 @@ void SoundManager::AddSources() {
   stepsSource.SetLoop(false);
   if (_audio) stepsSource.SetClip(_audio->Sounds().Find(steps));
   _stepsAudioSource = MakeRef(&stepsSource);
-  for (auto [source, volume] : {std::pair{&_musicSource, musicVolume}, {&_ambienceSource, ambienceVolume}}) {
-    AudioSource& loop = Object().AddComponent<AudioSource>();
-    loop.SetPlayOnAwake(false);
-    loop.SetLoop(true);
-    loop.SetVolume(volume);
-    *source = MakeRef(&loop);
-  }
   CheckClipNames();
 }
 
@@ -152,8 +145,8 @@ void SoundManager::Silence() {
   AddSources();
   _audioSource->Stop();
   _stepsAudioSource->Stop();
-  _musicSource->Stop();
-  _ambienceSource->Stop();
+  if (_musicSource) _musicSource->Stop();
+  if (_ambienceSource) _ambienceSource->Stop();
 }
 
 void SoundManager::PlayLandLoops(const std::string& land, const std::string& music, const std::string& ambience) {
@@ -176,8 +169,21 @@ void SoundManager::ResumeLandLoops() {
   StartLoops();
 }
 
-void SoundManager::StartLoops() {
+// The loop sources come with the first land: a scene without one has none.
+void SoundManager::AddLoopSources() {
   AddSources();
+  if (_musicSource) return;
+  for (auto [source, volume] : {std::pair{&_musicSource, musicVolume}, {&_ambienceSource, ambienceVolume}}) {
+    AudioSource& loop = Object().AddComponent<AudioSource>();
+    loop.SetPlayOnAwake(false);
+    loop.SetLoop(true);
+    loop.SetVolume(volume);
+    *source = MakeRef(&loop);
+  }
+}
+
+void SoundManager::StartLoops() {
+  AddLoopSources();
   if (!SettingsSwitches::IsSoundOn()) return;
   PlayStats& stats = PlayStats::Current();
   if (!_music.empty()) {

@@ -87,6 +87,7 @@ class SoundManager : public SingletonDestroy<SoundManager> {
   void AddSources();
   void CheckClipNames() const;
   void PlayOneShot(const std::string& clipName);
+  void AddLoopSources();
   void StartLoops();
   Routine PlayKeySound();
 
