@@ -6,6 +6,8 @@
 #include <functional>
 #include <future>
 #include <initializer_list>
+#include <map>
+#include <mutex>
 #include <utility>
 
 namespace shardshot {
@@ -766,20 +768,21 @@ void FilterRound(Track& loop, Filter& filter) {
   for (float& x : loop) x = filter.Process(x);
 }
 
-// A small room for a loop: the reverb runs over two rounds and keeps the second, so the tail of
-// the end rings on into the start.
+// A small room for a loop: the reverb first hears the loop's last stretch (as long as its tail
+// lasts), then the loop, so the tail of the end rings on into the start.
 void AddLoopReverb(Track& loop, const Room& room) {
   const size_t n = loop.size();
+  const size_t preroll = std::min(n, FramesOf(room.decay * 1.2f));
   Biquad lowCut(FilterKind::HighPass, 180.0f, 0.707f);
-  Track send(2 * n);
-  for (size_t i = 0; i < 2 * n; ++i) send[i] = lowCut.Process(loop[i % n]);
+  Track send(preroll + n);
+  for (size_t i = 0; i < preroll + n; ++i) send[i] = lowCut.Process(loop[(i + n - preroll) % n]);
   const Track wet = ReverbSide(send, room, 11);
   const float dry = PeakOf(loop);
   float wetPeak = 0;
-  for (size_t i = n; i < 2 * n; ++i) wetPeak = std::max(wetPeak, std::abs(wet[i]));
+  for (size_t i = preroll; i < preroll + n; ++i) wetPeak = std::max(wetPeak, std::abs(wet[i]));
   if (wetPeak <= 0) return;
   const float scale = room.wet * dry / wetPeak;
-  for (size_t i = 0; i < n; ++i) loop[i] += wet[n + i] * scale;
+  for (size_t i = 0; i < n; ++i) loop[i] += wet[preroll + i] * scale;
 }
 
 std::shared_ptr<const AudioClip> FinishLoop(std::string name, Track& loop, float peak) {
@@ -832,15 +835,8 @@ Track LeadNote(const Song& song, float f, float length) {
                    0.002f, 0.03f, 0.02f);
     case Voice::Celesta:
       return ChimeNote(frames, 0, f);
-    case Voice::Organ: {  // a reedy held note: odd harmonics, a soft start
-      Track out(frames, 0.0f);
-      for (const auto& [ratio, amp] : {std::pair{1.0f, 1.0f}, {3.0f, 0.4f}, {5.0f, 0.2f}}) {
-        const Tone t{.attack = 0.02f, .hold = length * 0.6f, .decay = 0.08f, .freqFrom = f * ratio, .freqTo = f * ratio};
-        const Track part = ToneLayer(frames, t);
-        for (size_t i = 0; i < frames; ++i) out[i] += part[i] * amp;
-      }
-      return out;
-    }
+    case Voice::Organ:  // a reedy note: odd harmonics, a soft start, a slow fade
+      return Modes(frames, 0, {{f, 0.5f, 1.0f}, {f * 3, 0.3f, 0.4f}, {f * 5, 0.2f, 0.2f}}, 0.02f);
   }
   return {};
 }
@@ -872,17 +868,21 @@ std::shared_ptr<const AudioClip> MakeSong(const Song& song) {
     const float at = bar * static_cast<float>(b);
     const int chord = song.chords[static_cast<size_t>(b) % song.chords.size()];
     for (int q = 0; q < 4; ++q) {
+      // Partials rather than a sine per sample: cheap to make. `bassDrive` adds the upper
+      // harmonics a saturated bass would have.
       const float f = Pitch(song, chord + (q == 3 ? 4 : 0), -2);
-      const Tone bass{.attack = 0.004f, .hold = beat * 0.55f, .decay = 0.06f, .freqFrom = f, .freqTo = f,
-                      .drive = song.bassDrive};
-      const Track note = ToneLayer(FramesOf(beat + 0.4f), bass);
+      const float d = song.bassDrive;
+      const Track note = Modes(FramesOf(0.7f * beat + 0.1f), 0,
+                               {{f, 0.25f, 1.0f}, {f * 2, 0.12f, 0.25f + 0.15f * d}, {f * 3, 0.08f, 0.15f * d}},
+                               0.004f);
       Place(loop, note, at + beat * static_cast<float>(q), 0.3f / std::max(1e-6f, PeakOf(note)));
     }
     if (song.pad > 0) {
+      // Held chords: each note swells in and dies away slowly over the bar.
       for (int tone : {0, 2, 4}) {
         const float f = Pitch(song, chord + tone, -1);
-        const Tone t{.attack = 0.25f, .hold = bar - 0.4f, .decay = 0.3f, .freqFrom = f, .freqTo = f, .drive = 0.8f};
-        Place(loop, ToneLayer(FramesOf(bar + 2.0f), t), at, song.pad);
+        const Track note = Modes(FramesOf(bar + 0.3f), 0, {{f, 1.0f, 1.0f}}, 0.3f);
+        Place(loop, note, at, song.pad / std::max(1e-6f, PeakOf(note)));
       }
     }
     for (float k : song.kick) Place(loop, kick, at + k * beat, 0.45f / kickPeak);
@@ -897,7 +897,7 @@ std::shared_ptr<const AudioClip> MakeSong(const Song& song) {
       if (e == 0) degree = chord + (rng.Uniform(0, 1) < 0.5f ? 0 : 2);
       degree = std::clamp(degree, -1, 8);
       const float length = 0.5f * beat * (rng.Uniform(0, 1) < 0.3f ? 2.0f : 1.0f);
-      const Track note = LeadNote(song, Pitch(song, degree, 0), length + 0.6f);
+      const Track note = LeadNote(song, Pitch(song, degree, 0), length + 0.25f);
       Place(loop, note, at + 0.5f * beat * static_cast<float>(e), 0.32f / std::max(1e-6f, PeakOf(note)));
     }
   }
@@ -1080,16 +1080,20 @@ const std::vector<std::string>& SoundSynthesizer::LoopNames() {
 
 std::shared_ptr<const AudioClip> SoundSynthesizer::MakeLoop(std::string_view name) { return MakeLoopNamed(name); }
 
-const std::vector<std::shared_ptr<const AudioClip>>& SoundSynthesizer::GameLoops() {
-  static const std::vector<std::shared_ptr<const AudioClip>> clips = [] {
-    std::vector<std::future<std::shared_ptr<const AudioClip>>> pending;
-    for (const std::string& name : LoopNames())
-      pending.push_back(std::async(std::launch::async, [&name] { return MakeLoopNamed(name); }));
-    std::vector<std::shared_ptr<const AudioClip>> out;
-    for (auto& p : pending) out.push_back(p.get());
-    return out;
-  }();
-  return clips;
+std::vector<std::shared_ptr<const AudioClip>> SoundSynthesizer::Loops(const std::vector<std::string>& names) {
+  // Made once per process, on first use: a level needs only its own land's pair.
+  static std::mutex lock;
+  static std::map<std::string, std::shared_ptr<const AudioClip>, std::less<>> made;
+  std::lock_guard<std::mutex> guard(lock);
+  std::vector<std::pair<std::string, std::future<std::shared_ptr<const AudioClip>>>> pending;
+  for (const std::string& name : names)
+    if (!made.contains(name) &&
+        std::none_of(pending.begin(), pending.end(), [&](const auto& p) { return p.first == name; }))
+      pending.emplace_back(name, std::async(std::launch::async, [name] { return MakeLoopNamed(name); }));
+  for (auto& [name, clip] : pending) made[name] = clip.get();
+  std::vector<std::shared_ptr<const AudioClip>> out;
+  for (const std::string& name : names) out.push_back(made[name]);
+  return out;
 }
 
 const std::vector<std::shared_ptr<const AudioClip>>& SoundSynthesizer::GameEffects() {

@@ -26,8 +26,9 @@ class SoundSynthesizer {
   static const std::vector<std::string>& LoopNames();
   /// Synthesizes the named loop afresh; null for an unknown name.
   static std::shared_ptr<const AudioClip> MakeLoop(std::string_view name);
-  /// Every loop, in the order of LoopNames, synthesized once per process and then shared.
-  static const std::vector<std::shared_ptr<const AudioClip>>& GameLoops();
+  /// The named loops (null for an unknown name), each synthesized once per process on its first
+  /// request and then shared; the ones not made yet are made side by side.
+  static std::vector<std::shared_ptr<const AudioClip>> Loops(const std::vector<std::string>& names);
 };
 
 }  // namespace shardshot

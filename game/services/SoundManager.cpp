@@ -155,6 +155,7 @@ void SoundManager::PlayLandLoops(const std::string& land, const std::string& mus
   _ambience = ambience;
   if (debug) Log::Info("SOUND MANAGER: Play Land [{0}] music [{1}] ambience [{2}]", land, music, ambience);
   AddSources();
+  if (_audio) _audio->Sounds().Prepare({music, ambience});  // both made at once, the first time
   if (_audio)
     for (const std::string* name : {&music, &ambience})
       if (!name->empty() && !_audio->Sounds().Has(*name))

@@ -110,7 +110,6 @@ TEST(SoundSynthesizerTest, EveryLoopRunsOnFromItsLastSampleIntoItsFirst) {
   ASSERT_EQ(SoundSynthesizer::LoopNames().size(), 10u);
   for (const std::string& name : SoundSynthesizer::LoopNames()) {
     SCOPED_TRACE(name);
-    const auto& shared = SoundSynthesizer::GameLoops();
     const auto clip = SoundSynthesizer::MakeLoop(name);
     ASSERT_NE(clip, nullptr);
     EXPECT_EQ(clip->Name(), name);
@@ -129,14 +128,30 @@ TEST(SoundSynthesizerTest, EveryLoopRunsOnFromItsLastSampleIntoItsFirst) {
       // The seam is not silence: the loop sounds right through it rather than fading away.
       EXPECT_GT(RmsOf(*clip, last - 441, 441), 0.002f);
     }
-    const auto inBank = std::find_if(shared.begin(), shared.end(), [&](const auto& c) { return c->Name() == name; });
-    ASSERT_NE(inBank, shared.end());
-    EXPECT_EQ((*inBank)->Samples(), clip->Samples()) << "changed between two syntheses";
+    const auto shared = SoundSynthesizer::Loops({name, name});
+    ASSERT_EQ(shared.size(), 2u);
+    EXPECT_EQ(shared[0], shared[1]) << "made once, then shared";
+    EXPECT_EQ(shared[0]->Samples(), clip->Samples()) << "changed between two syntheses";
   }
   EXPECT_EQ(SoundSynthesizer::MakeLoop("music_nowhere"), nullptr);
+}
+
+// The bank offers every loop from the start but makes one only when it is first looked up.
+TEST(SoundSynthesizerTest, TheBankMakesALoopOnItsFirstLookupAndKeepsIt) {
   SoundBank bank;
+  bank.AddGameEffects();
+  EXPECT_FALSE(bank.Has("music_meadow")) << "loops are not offered until asked to be";
   bank.AddGameLoops();
-  EXPECT_EQ(bank.Names().size(), SoundSynthesizer::LoopNames().size());
+  EXPECT_EQ(bank.Names().size(), SoundSynthesizer::EffectNames().size() + SoundSynthesizer::LoopNames().size());
+  for (const std::string& name : SoundSynthesizer::LoopNames()) EXPECT_TRUE(bank.Has(name)) << name;
+  EXPECT_FALSE(bank.Has("music_nowhere"));
+  EXPECT_EQ(bank.Find("music_nowhere"), nullptr);
+  const auto first = bank.Find("music_snow");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->Name(), "music_snow");
+  EXPECT_EQ(bank.Find("music_snow"), first);
+  bank.Prepare({"ambience_snow", "music_snow", "kill"});
+  EXPECT_EQ(bank.Find("ambience_snow")->Name(), "ambience_snow");
 }
 
 }  // namespace
