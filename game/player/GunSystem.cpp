@@ -7,6 +7,7 @@
 
 #include "engine/anim/AnimController.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/device/Haptics.h"
@@ -241,7 +242,7 @@ void GunSystem::Fire(Entity gunEntity, TouchComponent& t) {
 // the ground or the scenery further on. A look only; the shot has no other effect.
 void GunSystem::PuffOnGround(const Ray& ray) {
   if (_missPuffTemplate.Empty()) return;
-  constexpr unsigned kGroundAndScenery = (1u << 9) | 1u;
+  constexpr unsigned kGroundAndScenery = Layers::Mask(Layers::Ground) | Layers::Mask(Layers::Default);
   const auto ground = Physics::Raycast(ray.origin, ray.direction, MissPuffReach, kGroundAndScenery);
   if (ground && ShotResolution::IsScenery(*ground->object)) ShotResolution::MissPuff(*this, *ground);
 }

@@ -6,9 +6,9 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Log.h"
-#include "game/economy/GunManager.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UiModule.h"
+#include "game/economy/GunManager.h"
 #include "game/services/PlayStats.h"
 #include "game/services/SettingsSwitches.h"
 
@@ -155,12 +155,13 @@ void SoundManager::PlayLandLoops(const std::string& land, const std::string& mus
   _ambience = ambience;
   if (debug) Log::Info("SOUND MANAGER: Play Land [{0}] music [{1}] ambience [{2}]", land, music, ambience);
   AddSources();
-  if (_audio) _audio->Sounds().Prepare({music, ambience});  // both made at once, the first time
-  if (_audio)
+  if (_audio) {
+    _audio->Sounds().Prepare({music, ambience});  // both made at once, the land's first time
     for (const std::string* name : {&music, &ambience})
       if (!name->empty() && !_audio->Sounds().Has(*name))
         Log::Error("SoundManager on '{}': the land {} has no loop named '{}'; it stays silent", Object().Name(), land,
                    *name);
+  }
   StartLoops();
 }
 
