@@ -186,6 +186,16 @@ nlohmann::json RunReport::ToJson(const PrefsStore& prefs, const AutoplayBot* bot
                                   {"finishesSeen", f.finishesSeen}};
     }
   }
+  // The player's feedback: edge glows, hit markers, miss puffs, each land's loops, UI clicks.
+  {
+    nlohmann::json lands = nlohmann::json::object();
+    for (const auto& [land, loops] : stats.musicByLand)
+      lands[land] = {{"music", loops.music}, {"ambience", loops.ambience}, {"starts", loops.starts}};
+    report["feedback"] = {{"dangerGlows", stats.dangerGlows},     {"hitMarkers", stats.hitMarkers},
+                          {"strongHitMarkers", stats.strongHitMarkers}, {"missPuffs", stats.missPuffs},
+                          {"musicStarts", stats.musicStarts},     {"lands", lands},
+                          {"uiTaps", stats.uiTaps}};
+  }
   nlohmann::json rss = nlohmann::json::array();
   for (double mb : _rssAfterLevel) rss.push_back(std::round(mb * 10.0) / 10.0);
   report["performance"] = {

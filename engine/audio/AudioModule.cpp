@@ -3,6 +3,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/NullAudioBackend.h"
 #include "engine/audio/SdlAudioBackend.h"
+#include "engine/audio/SoundSynthesizer.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -11,12 +12,17 @@ namespace shardshot {
 
 AudioModule::AudioModule(AudioOutput output) : _mixer(std::make_shared<Mixer>()) {
   _sounds.AddGameEffects();
+  _sounds.AddGameLoops();
   if (output == AudioOutput::Device) {
     std::string error;
     _backend = SdlAudioBackend::Open(*_mixer, error);
     if (!_backend) Log::Warning("Audio: no sound device ({}); playing on the null device", error);
   }
   if (!_backend) _backend = std::make_unique<NullAudioBackend>(*_mixer);
+  // Played on a device, the lands' loops are made in the background while the game starts up,
+  // so no level start waits for its land's; headless runs make each when it is first wanted.
+  if (output == AudioOutput::Device)
+    _loopsWarmUp = std::async(std::launch::async, [] { SoundSynthesizer::Loops(SoundSynthesizer::LoopNames()); });
 }
 
 AudioModule::~AudioModule() = default;

@@ -1,8 +1,10 @@
 #pragma once
-// Sound for the engine: the mixer, the bank of synthesized effects and the output device. With
-// device output it opens the sound device and falls back to the null device (with a log line)
-// when there is none; headless runs use the null device, which consumes each frame's worth of
-// sound at the start of the frame so clips end on time under the simulated clock.
+// Sound for the engine: the mixer, the bank of synthesized effects and loops and the output
+// device. With device output it opens the sound device and falls back to the null device (with a
+// log line) when there is none, and makes the lands' loops in the background; headless runs use
+// the null device, which consumes each frame's worth of sound at the start of the frame so clips
+// end on time under the simulated clock, and make each loop when it is first wanted.
+#include <future>
 #include <memory>
 
 #include "engine/audio/AudioBackend.h"
@@ -18,7 +20,7 @@ enum class AudioOutput { Null, Device };
 
 class AudioModule : public EngineModule {
  public:
-  /// Synthesizes the game's effects into the bank and opens the output.
+  /// Synthesizes the game's effects and loops into the bank and opens the output.
   explicit AudioModule(AudioOutput output = AudioOutput::Null);
   ~AudioModule() override;
 
@@ -35,6 +37,7 @@ class AudioModule : public EngineModule {
   std::shared_ptr<Mixer> _mixer;
   SoundBank _sounds;
   std::unique_ptr<AudioBackend> _backend;  // after the mixer: it closes first
+  std::future<void> _loopsWarmUp;           // the loops made in the background (device output)
 };
 
 /// Adds the audio components (AudioSource) to the registry.

@@ -62,8 +62,10 @@ Mixer::VoiceId Mixer::Start(SourceId source, std::shared_ptr<const AudioClip> cl
     oldest->fadeLeft = kStopFadeFrames;
   }
   if (_voices.size() >= static_cast<size_t>(kMaxVoices * 2)) {
-    // Too many fading voices as well: drop the oldest outright.
-    _voices.erase(_voices.begin());
+    // Too many fading voices as well: drop the oldest fading one outright (there is one: at
+    // most kMaxVoices sound), never a loop that is still sounding, such as the level's music.
+    auto fading = std::find_if(_voices.begin(), _voices.end(), [](const Voice& v) { return v.fadeLeft >= 0; });
+    _voices.erase(fading != _voices.end() ? fading : _voices.begin());
   }
   const VoiceId id = _nextVoice++;
   _voices.push_back(Voice{id, source, std::move(clip), gain, VolumeOf(source), loop});

@@ -1,6 +1,8 @@
 #pragma once
-// Clips by name. The audio module fills one with the game's synthesized effects at start-up;
-// sources and the game's sound manager look their clips up here.
+// Clips by name. The audio module fills one with the game's synthesized effects at start-up and
+// offers the lands' loops, which are made the first time they are looked up (a level needs only
+// its own land's pair, so start-up stays quick); sources and the game's sound manager look their
+// clips up here.
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -18,12 +20,16 @@ class SoundBank {
   void Add(std::shared_ptr<const AudioClip> clip);
   /// Synthesizes every effect of the game (SoundSynthesizer) into the bank.
   void AddGameEffects();
+  /// Offers the music and ambience loops of every land: each is synthesized on its first lookup.
+  void AddGameLoops();
+  /// Makes the named loops now, side by side, so that looking them up afterwards costs nothing.
+  void Prepare(const std::vector<std::string>& names) const;
 
-  /// The named clip, or null.
+  /// The named clip, or null. A loop offered but not made yet is made now.
   std::shared_ptr<const AudioClip> Find(std::string_view name) const;
   /// The named clip; an unknown name is logged as an error (listing the known ones) and gives null.
   std::shared_ptr<const AudioClip> Get(std::string_view name) const;
-  bool Has(std::string_view name) const { return _clips.find(name) != _clips.end(); }
+  bool Has(std::string_view name) const { return _clips.find(name) != _clips.end() || IsOfferedLoop(name); }
   /// Every name, sorted.
   std::vector<std::string> Names() const;
 
@@ -32,7 +38,11 @@ class SoundBank {
   int WriteWavs(const std::filesystem::path& folder) const;
 
  private:
-  std::map<std::string, std::shared_ptr<const AudioClip>, std::less<>> _clips;
+  bool IsOfferedLoop(std::string_view name) const;
+
+  // Loops join when first looked up: the bank's contents do not change, only when they are made.
+  mutable std::map<std::string, std::shared_ptr<const AudioClip>, std::less<>> _clips;
+  bool _loopsOffered = false;
 };
 
 }  // namespace shardshot

@@ -6,6 +6,8 @@
 #include <functional>
 #include <future>
 #include <initializer_list>
+#include <map>
+#include <mutex>
 #include <utility>
 
 namespace shardshot {
@@ -731,6 +733,296 @@ std::shared_ptr<const AudioClip> CannonShot() {
   return Finish("cannon_shot", s, 0.95f, 0.2f, false);
 }
 
+// A short UI click: a tick of a small hard key and a woody knock under it.
+std::shared_ptr<const AudioClip> UiTap() {
+  Stereo s(0.09f);
+  const size_t n = s.Frames();
+  const Burst tick{
+      .attack = 0.0002f, .decay = 0.002f, .filter = FilterKind::HighPass, .freqFrom = 2500, .freqTo = 2500};
+  Mix(s, NoiseBurst(n, tick, 131), 0.5f);
+  Mix(s, Modes(n, 0.0005f, {{1850, 0.012f, 1.0f}, {3050, 0.008f, 0.5f}, {4700, 0.005f, 0.25f}}), 1.0f);
+  const Tone knock{.attack = 0.0005f, .decay = 0.012f, .freqFrom = 420, .freqTo = 300, .glide = 0.01f};
+  Mix(s, ToneLayer(n, knock), 0.4f);
+  return Finish("ui_tap", s, 0.55f, 0.02f, true);
+}
+
+// ---- the loops -------------------------------------------------------------------------------
+// Music and ambience loop seamlessly: every layer is placed on a circle of the loop's length (a
+// note ringing past the end carries on from the start), and every filter runs round the loop
+// twice, keeping the second pass, so its state at the seam is the state it had at the end.
+
+// Adds `piece` to the loop starting at `at` seconds, wrapping round the end.
+void Place(Track& loop, const Track& piece, float at, float gain) {
+  const size_t n = loop.size();
+  size_t i = FramesOf(at) % n;
+  for (float x : piece) {
+    loop[i] += x * gain;
+    if (++i == n) i = 0;
+  }
+}
+
+// Runs `filter` over the loop as a circle.
+template <typename Filter>
+void FilterRound(Track& loop, Filter& filter) {
+  for (float x : loop) filter.Process(x);
+  for (float& x : loop) x = filter.Process(x);
+}
+
+// A small room for a loop: the reverb first hears the loop's last stretch (as long as its tail
+// lasts), then the loop, so the tail of the end rings on into the start.
+void AddLoopReverb(Track& loop, const Room& room) {
+  const size_t n = loop.size();
+  const size_t preroll = std::min(n, FramesOf(room.decay * 1.2f));
+  Biquad lowCut(FilterKind::HighPass, 180.0f, 0.707f);
+  Track send(preroll + n);
+  for (size_t i = 0; i < preroll + n; ++i) send[i] = lowCut.Process(loop[(i + n - preroll) % n]);
+  const Track wet = ReverbSide(send, room, 11);
+  const float dry = PeakOf(loop);
+  float wetPeak = 0;
+  for (size_t i = preroll; i < preroll + n; ++i) wetPeak = std::max(wetPeak, std::abs(wet[i]));
+  if (wetPeak <= 0) return;
+  const float scale = room.wet * dry / wetPeak;
+  for (size_t i = 0; i < n; ++i) loop[i] += wet[preroll + i] * scale;
+}
+
+std::shared_ptr<const AudioClip> FinishLoop(std::string name, Track& loop, float peak) {
+  Biquad dcBlock(FilterKind::HighPass, 25.0f, 0.707f);
+  FilterRound(loop, dcBlock);
+  const float current = PeakOf(loop);
+  if (current > 0)
+    for (float& x : loop) x *= peak / current;
+  return std::make_shared<AudioClip>(std::move(name), 1, std::move(loop));
+}
+
+// A land's tune: the instruments, the scale and the groove its few bars are made from.
+enum class Voice { Pluck, Marimba, Oud, Celesta, Organ };
+
+struct Song {
+  const char* name;
+  float bpm;
+  int bars;                 // four beats each
+  float root;               // Hz of the scale's first degree
+  std::vector<int> scale;   // semitones above the root, one octave
+  std::vector<int> chords;  // the scale degree each bar's chord stands on
+  Voice lead;
+  float leadDensity;        // share of the eighth notes the lead plays
+  float pad;                // level of the held chords (0: none)
+  float bassDrive;          // saturation of the bass; 0 for a clean round bass
+  std::vector<float> kick;  // beats of the bar a kick falls on
+  std::vector<float> hand;  // beats of the bar a hand drum or clap falls on
+  float hats;               // level of the eighth-note shaker (0: none)
+  Room room;
+  uint32_t seed;
+};
+
+float Pitch(const Song& song, int degree, int octave) {
+  const int size = static_cast<int>(song.scale.size());
+  const int wrapped = ((degree % size) + size) % size;
+  const int octaves = octave + (degree - wrapped) / size;
+  return song.root * std::pow(2.0f, static_cast<float>(song.scale[static_cast<size_t>(wrapped)] + 12 * octaves) / 12.0f);
+}
+
+Track LeadNote(const Song& song, float f, float length) {
+  const size_t frames = FramesOf(length + 0.05f);
+  switch (song.lead) {
+    case Voice::Pluck:  // a nylon string: bright, quick to fade
+      return Modes(frames, 0, {{f, 0.32f, 1.0f}, {f * 2, 0.16f, 0.5f}, {f * 3, 0.1f, 0.3f}, {f * 4, 0.06f, 0.15f}},
+                   0.002f);
+    case Voice::Marimba:  // a wooden bar: a warm fundamental and its bright fourth partial
+      return Modes(frames, 0, {{f, 0.3f, 1.0f}, {f * 3.93f, 0.05f, 0.35f}, {f * 9.2f, 0.015f, 0.1f}}, 0.001f);
+    case Voice::Oud:  // a plucked lute that bends down onto the note
+      return Modes(frames, 0, {{f, 0.4f, 1.0f}, {f * 2, 0.22f, 0.6f}, {f * 3, 0.14f, 0.45f}, {f * 5, 0.07f, 0.2f}},
+                   0.002f, 0.03f, 0.02f);
+    case Voice::Celesta:
+      return ChimeNote(frames, 0, f);
+    case Voice::Organ:  // a reedy note: odd harmonics, a soft start, a slow fade
+      return Modes(frames, 0, {{f, 0.5f, 1.0f}, {f * 3, 0.3f, 0.4f}, {f * 5, 0.2f, 0.2f}}, 0.02f);
+  }
+  return {};
+}
+
+std::shared_ptr<const AudioClip> MakeSong(const Song& song) {
+  const float beat = 60.0f / song.bpm;
+  const float bar = 4 * beat;
+  Track loop(FramesOf(bar * static_cast<float>(song.bars)), 0.0f);
+  Noise rng(song.seed);
+
+  // The bass: the chord's root on the beats, an octave jump at the bar's end.
+  const Tone kickTone{.attack = 0.001f, .decay = 0.07f, .freqFrom = 140, .freqTo = 48, .glide = 0.03f, .drive = 2.0f};
+  const Track kick = ToneLayer(FramesOf(0.5f), kickTone);
+  const Burst handBurst{.attack = 0.001f,
+                        .decay = 0.05f,
+                        .filter = FilterKind::BandPass,
+                        .freqFrom = 1200,
+                        .freqTo = 700,
+                        .glide = 0.03f,
+                        .q = 1.2f};
+  const Track hand = NoiseBurst(FramesOf(0.3f), handBurst, song.seed + 1);
+  const Burst hatBurst{
+      .attack = 0.002f, .decay = 0.018f, .filter = FilterKind::HighPass, .freqFrom = 6500, .freqTo = 6500};
+  const Track hat = NoiseBurst(FramesOf(0.12f), hatBurst, song.seed + 2);
+  const float kickPeak = PeakOf(kick), handPeak = PeakOf(hand), hatPeak = PeakOf(hat);
+
+  int degree = 0;  // where the lead's random walk stands, in scale degrees
+  for (int b = 0; b < song.bars; ++b) {
+    const float at = bar * static_cast<float>(b);
+    const int chord = song.chords[static_cast<size_t>(b) % song.chords.size()];
+    for (int q = 0; q < 4; ++q) {
+      // Partials rather than a sine per sample: cheap to make. `bassDrive` adds the upper
+      // harmonics a saturated bass would have.
+      const float f = Pitch(song, chord + (q == 3 ? 4 : 0), -2);
+      const float d = song.bassDrive;
+      const Track note = Modes(FramesOf(0.7f * beat + 0.1f), 0,
+                               {{f, 0.25f, 1.0f}, {f * 2, 0.12f, 0.25f + 0.15f * d}, {f * 3, 0.08f, 0.15f * d}},
+                               0.004f);
+      Place(loop, note, at + beat * static_cast<float>(q), 0.3f / std::max(1e-6f, PeakOf(note)));
+    }
+    if (song.pad > 0) {
+      // Held chords: each note swells in and dies away slowly over the bar.
+      for (int tone : {0, 2, 4}) {
+        const float f = Pitch(song, chord + tone, -1);
+        const Track note = Modes(FramesOf(bar + 0.3f), 0, {{f, 1.0f, 1.0f}}, 0.3f);
+        Place(loop, note, at, song.pad / std::max(1e-6f, PeakOf(note)));
+      }
+    }
+    for (float k : song.kick) Place(loop, kick, at + k * beat, 0.45f / kickPeak);
+    for (float h : song.hand) Place(loop, hand, at + h * beat, 0.25f / handPeak);
+    if (song.hats > 0)
+      for (int e = 0; e < 8; ++e) Place(loop, hat, at + 0.5f * beat * static_cast<float>(e), song.hats / hatPeak * (e % 2 ? 0.6f : 1.0f));
+    // The lead: a random walk over the scale, leaning toward the chord's notes, resting at times.
+    for (int e = 0; e < 8; ++e) {
+      if (rng.Uniform(0, 1) > song.leadDensity) continue;
+      const float step = rng.Uniform(0, 1);
+      degree += step < 0.35f ? -1 : step < 0.7f ? 1 : step < 0.85f ? 2 : -2;
+      if (e == 0) degree = chord + (rng.Uniform(0, 1) < 0.5f ? 0 : 2);
+      degree = std::clamp(degree, -1, 8);
+      const float length = 0.5f * beat * (rng.Uniform(0, 1) < 0.3f ? 2.0f : 1.0f);
+      const Track note = LeadNote(song, Pitch(song, degree, 0), length + 0.25f);
+      Place(loop, note, at + 0.5f * beat * static_cast<float>(e), 0.32f / std::max(1e-6f, PeakOf(note)));
+    }
+  }
+  AddLoopReverb(loop, song.room);
+  return FinishLoop(song.name, loop, 0.7f);
+}
+
+const Song kSongs[] = {
+    // Sunny and bouncy: plucked major pentatonic over a light shuffle.
+    {.name = "music_meadow", .bpm = 116, .bars = 4, .root = 392.0f, .scale = {0, 2, 4, 7, 9},
+     .chords = {0, 3, 4, 3}, .lead = Voice::Pluck, .leadDensity = 0.7f, .pad = 0.06f, .bassDrive = 0,
+     .kick = {0, 2}, .hand = {1, 3}, .hats = 0.08f, .room = {.size = 0.6f, .decay = 0.8f, .damping = 0.4f, .wet = 0.2f},
+     .seed = 201},
+    // Mellow and wistful: marimba in dorian, slower, a brushed groove.
+    {.name = "music_autumn", .bpm = 96, .bars = 4, .root = 293.66f, .scale = {0, 2, 3, 5, 7, 9, 10},
+     .chords = {0, 3, 0, 4}, .lead = Voice::Marimba, .leadDensity = 0.6f, .pad = 0.08f, .bassDrive = 0,
+     .kick = {0, 2.5f}, .hand = {2}, .hats = 0.05f, .room = {.size = 0.7f, .decay = 1.0f, .damping = 0.5f, .wet = 0.25f},
+     .seed = 211},
+    // Hot and dusty: a bending lute over the hijaz mode and hand drums.
+    {.name = "music_desert", .bpm = 104, .bars = 4, .root = 293.66f, .scale = {0, 1, 4, 5, 7, 8, 10},
+     .chords = {0, 0, 5, 4}, .lead = Voice::Oud, .leadDensity = 0.65f, .pad = 0.05f, .bassDrive = 0.6f,
+     .kick = {0, 1.5f, 2}, .hand = {1, 2.5f, 3, 3.5f}, .hats = 0,
+     .room = {.size = 0.5f, .decay = 0.7f, .damping = 0.3f, .wet = 0.18f}, .seed = 221},
+    // Cold and still: sparse celesta in lydian over held chords, in a big room.
+    {.name = "music_snow", .bpm = 84, .bars = 4, .root = 349.23f, .scale = {0, 2, 4, 6, 7, 9, 11},
+     .chords = {0, 4, 5, 1}, .lead = Voice::Celesta, .leadDensity = 0.4f, .pad = 0.12f, .bassDrive = 0,
+     .kick = {0}, .hand = {}, .hats = 0.03f, .room = {.size = 0.95f, .decay = 1.6f, .damping = 0.3f, .wet = 0.35f},
+     .seed = 231},
+    // Menacing: a reedy organ in minor over a driven bass and a pounding beat.
+    {.name = "music_daemon", .bpm = 128, .bars = 4, .root = 220.0f, .scale = {0, 2, 3, 5, 7, 8, 11},
+     .chords = {0, 5, 3, 4}, .lead = Voice::Organ, .leadDensity = 0.55f, .pad = 0.1f, .bassDrive = 3.0f,
+     .kick = {0, 1, 2, 3}, .hand = {1, 3}, .hats = 0.06f,
+     .room = {.size = 0.8f, .decay = 1.1f, .damping = 0.5f, .wet = 0.25f}, .seed = 241},
+};
+
+// A land's air: wind shaped by slow swells, and the odd creature or crackle on top.
+struct Air {
+  const char* name;
+  float seconds;
+  FilterKind filter;
+  float cutoff;        // Hz of the wind's filter at rest
+  float sweep;         // share by which the swell raises the cutoff
+  float q;
+  int swells;          // slow rises and falls of the wind per loop
+  float chirps;        // birds per loop (Meadow), 0 for none
+  int crackles;        // leaves or embers per loop
+  float crackleFreq;   // their pitch
+  float drone;         // level of a low hum (0: none)
+  float droneFreq;     // its pitch, made a whole number of cycles per loop
+  uint32_t seed;
+};
+
+std::shared_ptr<const AudioClip> MakeAir(const Air& air) {
+  Track loop(FramesOf(air.seconds), 0.0f);
+  const size_t n = loop.size();
+  const float length = static_cast<float>(n) / kRate;
+  Noise noise(air.seed);
+  Track raw(n);
+  for (float& x : raw) x = noise.Next();
+  // The swell is a whole number of slow waves per loop, so it meets itself at the seam.
+  auto swell = [&](size_t i) {
+    const float phase = kTwoPi * static_cast<float>(air.swells) * static_cast<float>(i) / static_cast<float>(n);
+    return 0.5f + 0.5f * std::sin(phase) * (0.6f + 0.4f * std::sin(2.0f * phase + 1.3f));
+  };
+  Biquad wind(air.filter, air.cutoff, air.q);
+  for (int round = 0; round < 2; ++round)
+    for (size_t i = 0; i < n; ++i) {
+      const float s = swell(i);
+      if (i % 32 == 0) wind.Tune(air.cutoff * (1.0f + air.sweep * s), air.q);
+      const float y = wind.Process(raw[i]) * (0.35f + 0.65f * s);
+      if (round == 1) loop[i] = y;
+    }
+  const float windPeak = PeakOf(loop);
+  if (windPeak > 0)
+    for (float& x : loop) x *= 0.6f / windPeak;
+
+  Noise rng(air.seed + 1);
+  for (int c = 0; c < static_cast<int>(air.chirps); ++c) {
+    // A bird: two or three quick falling whistles.
+    const float at = rng.Uniform(0, length);
+    const float f = rng.Uniform(2600, 4200);
+    const int notes = rng.Uniform(0, 1) < 0.5f ? 2 : 3;
+    for (int k = 0; k < notes; ++k) {
+      const Tone whistle{.attack = 0.005f, .decay = 0.03f, .freqFrom = f * 1.25f, .freqTo = f, .glide = 0.02f};
+      Place(loop, ToneLayer(FramesOf(0.25f), whistle), at + 0.09f * static_cast<float>(k), 0.12f);
+    }
+  }
+  if (air.crackles > 0) {
+    const Grains g{.count = air.crackles,
+                   .spread = length,
+                   .crowding = 1,
+                   .lengthMin = 0.002f,
+                   .lengthMax = 0.012f,
+                   .freqMin = air.crackleFreq * 0.6f,
+                   .freqMax = air.crackleFreq * 1.6f,
+                   .q = 2.5f,
+                   .fade = 1e6f,
+                   .quietest = 0.2f};
+    const Track grains = GrainLayer(n + FramesOf(0.1f), g, air.seed + 2);
+    Place(loop, grains, 0, 0.25f / std::max(1e-6f, PeakOf(grains)));
+  }
+  if (air.drone > 0) {
+    // Whole cycles per loop, so the hum has no seam either.
+    const float f = std::round(air.droneFreq * length) / length;
+    for (size_t i = 0; i < n; ++i) {
+      const float t = static_cast<float>(i) / static_cast<float>(n) * length;
+      loop[i] += air.drone * (std::sin(kTwoPi * f * t) + 0.3f * std::sin(kTwoPi * 2 * f * t)) * (0.7f + 0.3f * swell(i));
+    }
+  }
+  return FinishLoop(air.name, loop, 0.5f);
+}
+
+const Air kAirs[] = {
+    {.name = "ambience_meadow", .seconds = 6, .filter = FilterKind::LowPass, .cutoff = 500, .sweep = 0.8f, .q = 0.7f,
+     .swells = 2, .chirps = 5, .crackles = 0, .crackleFreq = 0, .drone = 0, .droneFreq = 0, .seed = 301},
+    {.name = "ambience_autumn", .seconds = 6, .filter = FilterKind::LowPass, .cutoff = 700, .sweep = 1.5f, .q = 0.8f,
+     .swells = 3, .chirps = 1, .crackles = 140, .crackleFreq = 3000, .drone = 0, .droneFreq = 0, .seed = 311},
+    {.name = "ambience_desert", .seconds = 6, .filter = FilterKind::BandPass, .cutoff = 1800, .sweep = 0.6f, .q = 0.9f,
+     .swells = 2, .chirps = 0, .crackles = 30, .crackleFreq = 5000, .drone = 0.05f, .droneFreq = 73, .seed = 321},
+    {.name = "ambience_snow", .seconds = 6, .filter = FilterKind::BandPass, .cutoff = 600, .sweep = 1.2f, .q = 4.0f,
+     .swells = 3, .chirps = 0, .crackles = 0, .crackleFreq = 0, .drone = 0, .droneFreq = 0, .seed = 331},
+    {.name = "ambience_daemon", .seconds = 6, .filter = FilterKind::LowPass, .cutoff = 180, .sweep = 0.7f, .q = 1.0f,
+     .swells = 2, .chirps = 0, .crackles = 220, .crackleFreq = 1800, .drone = 0.12f, .droneFreq = 49, .seed = 341},
+};
+
 struct Recipe {
   const char* name;
   std::shared_ptr<const AudioClip> (*make)();
@@ -748,6 +1040,7 @@ constexpr Recipe kRecipes[] = {
     {"pump_2", Pump2},
     {"key", Key},
     {"cannon_shot", CannonShot},
+    {"ui_tap", UiTap},
 };
 
 }  // namespace
@@ -765,6 +1058,42 @@ std::shared_ptr<const AudioClip> SoundSynthesizer::Make(std::string_view name) {
   for (const Recipe& r : kRecipes)
     if (name == r.name) return r.make();
   return nullptr;
+}
+
+static std::shared_ptr<const AudioClip> MakeLoopNamed(std::string_view name) {
+  for (const Song& song : kSongs)
+    if (name == song.name) return MakeSong(song);
+  for (const Air& air : kAirs)
+    if (name == air.name) return MakeAir(air);
+  return nullptr;
+}
+
+const std::vector<std::string>& SoundSynthesizer::LoopNames() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> out;
+    for (const Song& song : kSongs) out.emplace_back(song.name);
+    for (const Air& air : kAirs) out.emplace_back(air.name);
+    return out;
+  }();
+  return names;
+}
+
+std::shared_ptr<const AudioClip> SoundSynthesizer::MakeLoop(std::string_view name) { return MakeLoopNamed(name); }
+
+std::vector<std::shared_ptr<const AudioClip>> SoundSynthesizer::Loops(const std::vector<std::string>& names) {
+  // Made once per process, on first use: a level needs only its own land's pair.
+  static std::mutex lock;
+  static std::map<std::string, std::shared_ptr<const AudioClip>, std::less<>> made;
+  std::lock_guard<std::mutex> guard(lock);
+  std::vector<std::pair<std::string, std::future<std::shared_ptr<const AudioClip>>>> pending;
+  for (const std::string& name : names)
+    if (!made.contains(name) &&
+        std::none_of(pending.begin(), pending.end(), [&](const auto& p) { return p.first == name; }))
+      pending.emplace_back(name, std::async(std::launch::async, [name] { return MakeLoopNamed(name); }));
+  for (auto& [name, clip] : pending) made[name] = clip.get();
+  std::vector<std::shared_ptr<const AudioClip>> out;
+  for (const std::string& name : names) out.push_back(made[name]);
+  return out;
 }
 
 const std::vector<std::shared_ptr<const AudioClip>>& SoundSynthesizer::GameEffects() {

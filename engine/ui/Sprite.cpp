@@ -88,6 +88,42 @@ std::shared_ptr<const Sprite> Sprite::Reticle(int size) {
   return Make(std::move(image), Vec4(0));
 }
 
+std::shared_ptr<const Sprite> Sprite::EdgeGlow(int band) {
+  // Two bands and one middle pixel: the slices keep the bands, the middle stretches clear.
+  const int size = 2 * band + 1;
+  auto image = std::make_shared<OverlayImage>();
+  image->width = image->height = size;
+  image->pixels.resize(static_cast<size_t>(size) * size * 4);
+  auto fade = [band](int from) {  // 1 at the border, 0 at the band's inner edge, eased
+    const float t = math::Clamp01(1.0f - (static_cast<float>(from) + 0.5f) / static_cast<float>(band));
+    return t * t * (3 - 2 * t);
+  };
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const float a = fade(std::min(x, size - 1 - x)), b = fade(std::min(y, size - 1 - y));
+      const float alpha = 1.0f - (1.0f - a) * (1.0f - b);  // corners glow from both sides
+      uint8_t* p = &image->pixels[(static_cast<size_t>(y) * size + x) * 4];
+      p[0] = p[1] = p[2] = 255;
+      p[3] = static_cast<uint8_t>(std::lround(alpha * 255));
+    }
+  image->version = 1;
+  return Make(std::move(image), Vec4(static_cast<float>(band)));
+}
+
+std::shared_ptr<const Sprite> Sprite::HitCross(int size) {
+  const float r = size * 0.5f;
+  const float half = std::max(1.5f, size * 0.05f);  // half the stroke's width
+  const float inner = size * 0.17f, outer = size * 0.46f;
+  auto image = Shape(size, [=](Vec2 p) {
+    // Fold into one quadrant and measure to the stroke along the diagonal there.
+    const Vec2 d = glm::abs(p - Vec2(r));
+    const float along = (d.x + d.y) * 0.70710678f, across = std::abs(d.x - d.y) * 0.70710678f;
+    const float past = std::max(inner - along, along - outer);
+    return std::max(across - half, past);
+  });
+  return Make(std::move(image), Vec4(0));
+}
+
 std::shared_ptr<const Sprite> Sprite::Arrow(int size) {
   const float s = static_cast<float>(size);
   const float round = std::max(1.0f, s * 0.03f);  // corner rounding, pixels

@@ -36,6 +36,13 @@ struct Sprite {
   /// A padlock, `size` pixels square: a rounded body over the lower half with a keyhole cut in
   /// it, and an arched shackle above.
   static std::shared_ptr<const Sprite> Lock(int size);
+  /// A glow along the edges of the screen: white, opaque at the border and fading to clear
+  /// `band` pixels in, clear in the middle. Sliced at the band, so it frames any rectangle with a
+  /// band of the same width.
+  static std::shared_ptr<const Sprite> EdgeGlow(int band);
+  /// A hit marker: four short diagonal strokes around an open centre, like an X with its middle
+  /// taken out, `size` pixels square.
+  static std::shared_ptr<const Sprite> HitCross(int size);
   /// Reads a PNG file; on failure logs the file and the reason and returns null.
   static std::shared_ptr<const Sprite> LoadPng(const std::filesystem::path& file);
 };

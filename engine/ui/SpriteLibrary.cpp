@@ -27,10 +27,14 @@ std::shared_ptr<const Sprite> SpriteLibrary::Find(std::string_view name) {
     sprite = Sprite::Arrow(128);
   } else if (name == "lock") {
     sprite = Sprite::Lock(128);
+  } else if (name == "edgeGlow") {
+    sprite = Sprite::EdgeGlow(160);
+  } else if (name == "hitCross") {
+    sprite = Sprite::HitCross(128);
   } else if (name.ends_with(".png")) {
     sprite = Sprite::LoadPng(_contentDir / name);  // logs the fault itself
   } else {
-    Log::Error("sprite '{}': no such sprite (drawn ones are circle, roundedRect, ring, reticle, arrow, lock; files end in .png)",
+    Log::Error("sprite '{}': no such sprite (drawn ones are circle, roundedRect, ring, reticle, arrow, lock, edgeGlow, hitCross; files end in .png)",
                name);
   }
   _sprites.emplace(std::string(name), sprite);

@@ -1,7 +1,7 @@
 #pragma once
-// Sprites by name, for authored images. "circle", "roundedRect", "ring", "reticle" and "arrow" are drawn
-// by code; any other name is a PNG file under the content folder ("ui/coin.png"). Each is made
-// once and shared. A name that cannot be served is logged once and reads as null.
+// Sprites by name, for authored images. "circle", "roundedRect", "ring", "reticle", "arrow", "lock",
+// "edgeGlow" and "hitCross" are drawn by code; any other name is a PNG file under the content folder
+// ("ui/coin.png"). Each is made once and shared. A name that cannot be served is logged once and reads as null.
 #include <filesystem>
 #include <map>
 #include <memory>

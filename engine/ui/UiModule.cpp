@@ -35,10 +35,18 @@ void UiModule::PollInput(Engine& engine) {
   // Lay out only when there is something to route: most frames the pointer rests or is up.
   if (_pointer.pressed || _pointer.released || _pointer.held || _router.Active()) {
     _layout.Build(engine, _screenSize);
+    if (_pointer.pressed) RaiseButtonPressed();
     _router.Route(_pointer, _layout);
   }
   if (_pointer.pressed) pointerPressed.Invoke(_pointer.position);
   if (_pointer.released) pointerReleased.Invoke(_pointer.position);
+}
+
+void UiModule::RaiseButtonPressed() {
+  const int hit = PointerRouter::HitTest(_layout, _pointer.position, PointerRouter::FindTouchZone(_layout));
+  if (hit < 0) return;
+  Button* button = _layout.Elements()[static_cast<size_t>(hit)].button;
+  if (button && button->Interactable()) buttonPressed.Invoke(*button);
 }
 
 void UiModule::BeforeSceneUnload(Engine& engine) { _router.Cancel(); }

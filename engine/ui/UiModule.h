@@ -19,6 +19,7 @@
 
 namespace shardshot {
 
+class Button;
 class ComponentRegistry;
 class Font;
 class GlyphAtlas;
@@ -37,6 +38,9 @@ class UiModule : public EngineModule, public OverlaySource {
   Event<Vec2> pointerPressed;
   /// Raised after routing when the pointer went up this frame, anywhere, with its position.
   Event<Vec2> pointerReleased;
+  /// Raised when a press lands on an interactable button, before the press is routed (so before
+  /// any click it makes): one hook for the feel of every button, such as a tap sound.
+  Event<Button&> buttonPressed;
 
   /// The screen in pixels; the overlay also sets it from the size it is drawn at.
   Vec2 ScreenSize() const { return _screenSize; }
@@ -54,6 +58,8 @@ class UiModule : public EngineModule, public OverlaySource {
   void BuildOverlay(OverlayList& out, int screenWidth, int screenHeight) override;
 
  private:
+  void RaiseButtonPressed();
+
   Engine* _engine;
   std::filesystem::path _contentDir;
   std::function<PointerState()> _pointerSource;

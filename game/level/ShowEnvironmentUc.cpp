@@ -25,9 +25,17 @@ void ShowEnvironmentUc::CheckContent(ContentErrors& errors, const std::string& f
     if (auto* res = Resources::CurrentOrNull(); res && !res->LoadData<RenderSettings>(s.skyboxMaterial))
       errors.Add(file, at + where + ".skyboxMaterial", "the sky '" + s.skyboxMaterial + "' did not load");
   };
-  for (size_t i = 0; i < environmentObjects.size(); ++i)
+  auto checkPuff = [&](const LevelStruct& s, const std::string& where) {
+    if (s.missPuffTemplate.Empty()) return;
+    if (auto* res = Resources::CurrentOrNull(); res && !res->Load(s.missPuffTemplate))
+      errors.Add(file, at + where + ".missPuffTemplate", "the template '" + s.missPuffTemplate.name + "' did not load");
+  };
+  for (size_t i = 0; i < environmentObjects.size(); ++i) {
     checkSky(environmentObjects[i], "environmentObjects[" + std::to_string(i) + "]");
+    checkPuff(environmentObjects[i], "environmentObjects[" + std::to_string(i) + "]");
+  }
   checkSky(daemonEnvironment, "daemonEnvironment");
+  checkPuff(daemonEnvironment, "daemonEnvironment");
 }
 
 int ShowEnvironmentUc::VariantForLevel(int levelIndex) {
@@ -36,6 +44,14 @@ int ShowEnvironmentUc::VariantForLevel(int levelIndex) {
   if (levelIndex <= 39) return 2;
   if (levelIndex <= 54) return 3;
   return -1;
+}
+
+const ShowEnvironmentUc::LevelStruct* ShowEnvironmentUc::ChosenEnvironment() const {
+  const LevelManager& level = LevelManager::Instance();
+  if (level._rewarded) return &daemonEnvironment;
+  const int variant = VariantForLevel(level._levelIndex);
+  if (variant < 0 || static_cast<size_t>(variant) >= environmentObjects.size()) return nullptr;
+  return &environmentObjects[static_cast<size_t>(variant)];
 }
 
 void ShowEnvironmentUc::Start() {

@@ -1,6 +1,7 @@
 #pragma once
 // Switches on the scenery and the sky of the level: one of four variants by level index, or
-// the rewarded levels' own.
+// the rewarded levels' own. Each variant also names the land's music and ambience loops and the
+// dust a missed shot kicks up there.
 #include <string>
 #include <vector>
 
@@ -16,10 +17,16 @@ class ShowEnvironmentUc : public Component {
     std::string name;              // a label
     Ref<SceneObject> locationObject;  // inactive until chosen
     std::string skyboxMaterial;    // a sky in content/skies; may be empty
+    std::string music;             // the land's music loop (a sound bank name); may be empty
+    std::string ambience;          // the land's ambience loop; may be empty
+    TemplateRef missPuffTemplate;  // the dust a shot raises on the land's ground; may be empty
     void Describe(Fields& f) {
       f("name", name);
       f("locationObject", locationObject);
       f("skyboxMaterial", skyboxMaterial);
+      f("music", music);
+      f("ambience", ambience);
+      f("missPuffTemplate", missPuffTemplate);
     }
   };
 
@@ -34,6 +41,9 @@ class ShowEnvironmentUc : public Component {
   void ActivateEnvironment(int index);
   /// The variant of an ordinary level index: 0-9 gives 0, 10-24 1, 25-39 2, 40-54 3; -1 above.
   static int VariantForLevel(int levelIndex);
+  /// The variant the current level plays in (the rewarded levels' own for a rewarded level);
+  /// null for a level index beyond the lands. It does not wait for Start.
+  const LevelStruct* ChosenEnvironment() const;
   /// The sky applied last ("" when none was), for tests and the report.
   const std::string& AppliedSky() const { return _appliedSky; }
 

@@ -7,6 +7,7 @@
 
 #include "engine/anim/AnimController.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/device/Haptics.h"
@@ -20,9 +21,11 @@
 #include "game/base/GEventPool.h"
 #include "game/base/GInvoke.h"
 #include "game/level/GameEvents.h"
+#include "game/level/ShowEnvironmentUc.h"
 #include "game/player/AimSystem.h"
 #include "game/player/BulletUc.h"
 #include "game/player/GunUc.h"
+#include "game/player/ShotResolution.h"
 #include "game/screens/EmitterUc.h"
 #include "game/economy/GunManager.h"
 #include "game/services/PlayStats.h"
@@ -63,6 +66,8 @@ void GunSystem::Init() {
   _emitterUc->spawnGunAndStart.AddListener(_emitterUc->Life(), [this] { SpawnGunAndStart(); });
   GEventPool::AddListener<AchievementEvents::PauseEvent>(*_emitterUc, [this](const auto&) { _pause = true; });
   GEventPool::AddListener<AchievementEvents::ContinueEvent>(*_emitterUc, [this](const auto&) { _pause = false; });
+  if (auto* environments = _emitterUc->Object().GetEngine().FindObjectOfType<ShowEnvironmentUc>(true))
+    if (const auto* land = environments->ChosenEnvironment()) _missPuffTemplate = land->missPuffTemplate;
 }
 
 void GunSystem::SpawnGun(bool start) {
@@ -227,9 +232,19 @@ void GunSystem::Fire(Entity gunEntity, TouchComponent& t) {
     }
   } else if (_preGameStarted) {
     if (u) PreGameStart(*u);
-  } else if (_gameStarted && bullet) {
-    bullet->SetTarget(glm::normalize(ray.direction));
+  } else if (_gameStarted) {
+    if (bullet) bullet->SetTarget(glm::normalize(ray.direction));
+    PuffOnGround(ray);
   }
+}
+
+// A shot that hit nothing it could affect still lands somewhere: dust rises where its line meets
+// the ground or the scenery further on. A look only; the shot has no other effect.
+void GunSystem::PuffOnGround(const Ray& ray) {
+  if (_missPuffTemplate.Empty()) return;
+  constexpr unsigned kGroundAndScenery = Layers::Mask(Layers::Ground) | Layers::Mask(Layers::Default);
+  const auto ground = Physics::Raycast(ray.origin, ray.direction, MissPuffReach, kGroundAndScenery);
+  if (ground && ShotResolution::IsScenery(*ground->object)) ShotResolution::MissPuff(*this, *ground);
 }
 
 // The first shot after a start from the HUD starts play; it spawns no bullet.

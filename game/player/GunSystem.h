@@ -72,6 +72,10 @@ class GunSystem : public System {
   bool PhysicShoot() const { return _physicShoot; }
   /// The level's world, where a shot's resolution leaves its events.
   World& GetWorld() const { return *_world; }
+  /// The dust a shot raises on this land's ground and scenery; empty when the land names none.
+  const TemplateRef& MissPuffTemplate() const { return _missPuffTemplate; }
+  /// How far past the aim ray a shot that hit nothing looks for the ground to raise dust on.
+  static constexpr float MissPuffReach = 60;
 
  private:
   void Fire(Entity gun, TouchComponent& t);
@@ -80,7 +84,10 @@ class GunSystem : public System {
   void ScheduleResolution(const ShotHit& shot, float delay);
   Vec2 ReticleScreenPosition(const AimComponent& aim) const;
 
+  void PuffOnGround(const Ray& ray);
+
   ShotResolver _resolveShot;  // where a shot's hit goes when its delay has passed
+  TemplateRef _missPuffTemplate;
   EmitterUc* _emitterUc = nullptr;
   Camera* _camera = nullptr;
   World* _world = nullptr;

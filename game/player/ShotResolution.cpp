@@ -8,6 +8,7 @@
 #include "engine/core/Resources.h"
 #include "game/economy/UpgradeManager.h"
 #include "game/enemies/BodyColliderUc.h"
+#include "game/enemies/EnemyUc.h"
 #include "game/enemies/ShieldUc.h"
 #include "game/enemies/SmartBodyColliderUc.h"
 #include "game/base/GInvoke.h"
@@ -15,15 +16,27 @@
 #include "game/player/GunSystem.h"
 #include "game/player/GunUc.h"
 #include "game/player/StartButtonUc.h"
+#include "game/screens/HitMarkerUc.h"
 #include "game/services/PlayStats.h"
 #include "game/services/SoundManager.h"
 
 namespace shardshot {
 
+namespace {
+// The hit counted: the reticle's cross says so at once (the banner adds the strong one).
+void FlashHitMarker() {
+  if (HitMarkerUc::Exists()) HitMarkerUc::Instance().Flash(false);
+}
+}  // namespace
+
 void ShotResolution::Resolve(GunSystem& guns, const ShotHit& shot) {
   SceneObject* target = shot.hitObject.Get();
   if (!target) return;  // destroyed since the shot
   const std::string& tag = target->Tag();
+  if (IsScenery(*target)) {
+    if (guns.GameStarted()) MissPuff(guns, shot.hit);
+    return;
+  }
   if (tag.empty()) return;
 
   if (tag == "Hostage") {
@@ -42,6 +55,7 @@ void ShotResolution::Resolve(GunSystem& guns, const ShotHit& shot) {
       }
       ++PlayStats::Current().hits;
       ++PlayStats::Current().queueHits;
+      FlashHitMarker();
       smart->Shoot(shot.ray);
       return;
     }
@@ -51,6 +65,7 @@ void ShotResolution::Resolve(GunSystem& guns, const ShotHit& shot) {
       return;
     }
     ++PlayStats::Current().hits;
+    FlashHitMarker();
     part->Destroy(UpgradeManager::GetDamage(guns.CurrentGun().gunName), BodyColliderUc::DamageAnimationType::Default);
   } else if (tag == "Shield") {
     ShieldUc* shield = target->GetComponent<ShieldUc>();
@@ -68,6 +83,21 @@ void ShotResolution::Resolve(GunSystem& guns, const ShotHit& shot) {
   } else if (tag == "Reactor") {
     target->SendMessage("Destroy");
   }
+}
+
+bool ShotResolution::IsScenery(const SceneObject& object) {
+  const std::string& tag = object.Tag();
+  return (tag.empty() || tag == "Untagged") && !object.GetComponentInParent<EnemyUc>();
+}
+
+void ShotResolution::MissPuff(GunSystem& guns, const RaycastHit& hit) {
+  const auto puff = Resources::Current().Load(guns.MissPuffTemplate());
+  if (!puff) return;  // no dust in this land (an unknown name is reported by the content check)
+  Engine& engine = Engine::Current();
+  // Lifted off the surface a little so the dust is not half inside it.
+  const Vec3 normal = glm::length(hit.normal) > 0 ? glm::normalize(hit.normal) : math::Up;
+  puff->Instantiate(engine, hit.point + normal * 0.05f, math::LookRotation(normal, math::Up));
+  ++PlayStats::Current().missPuffs;
 }
 
 void ShotResolution::StartByShooting(GunSystem& guns, const ShotHit& shot) {

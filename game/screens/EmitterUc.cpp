@@ -249,6 +249,13 @@ void EmitterUc::HideTutorial() {
   Show(tutorialPanel, false);
 }
 
+bool EmitterUc::ScreenShown() const {
+  for (const Ref<SceneObject>* cover : {&shopInterface, &completeParent, &loseParent, &hostagePanel, &summonPanel,
+                                        &rewardedEnemyScreen, &achievementPanel, &bombPanel, &replayPanel})
+    if (*cover && (*cover)->ActiveInHierarchy()) return true;
+  return false;
+}
+
 void EmitterUc::ShowBomb() {
   Show(bomb, true);
   RefreshBombCount();

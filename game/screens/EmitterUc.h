@@ -119,6 +119,9 @@ class EmitterUc : public Component {
   /// Hides the tutorial hint for the rest of the level.
   void HideTutorial();
   /// Shows the bomb group and its count.
+  /// Whether a screen or a reward panel covers the level now (the pre-game shop included):
+  /// play is not running uncovered.
+  bool ScreenShown() const;
   void ShowBomb();
   /// Hides the bomb group and the tutorial hint.
   void HideBomb();

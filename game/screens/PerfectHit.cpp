@@ -6,6 +6,7 @@
 #include "engine/ui/Text.h"
 #include "game/base/GEventPool.h"
 #include "game/level/GameEvents.h"
+#include "game/screens/HitMarkerUc.h"
 #include "game/services/PlayStats.h"
 
 namespace shardshot {
@@ -27,6 +28,7 @@ void PerfectHit::Animate(bool headshot) {
   }
   if (textAnimator) textAnimator->SetTrigger(ShowKey);
   if (imageAnimator) imageAnimator->SetTrigger(ShowKey);
+  if (HitMarkerUc::Exists()) HitMarkerUc::Instance().Flash(true);
 }
 
 }  // namespace shardshot

@@ -1,6 +1,7 @@
 #pragma once
 // The HUD banner of a perfect shot or a headshot (one per scene). Body parts and reactors decide
-// when a hit earns it; the banner names it, tells the achievements and plays its show animation.
+// when a hit earns it; the banner names it, tells the achievements, plays its show animation and
+// flashes the reticle's strong hit marker.
 #include <string_view>
 
 #include "engine/anim/AnimController.h"

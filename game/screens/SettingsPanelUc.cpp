@@ -74,14 +74,9 @@ bool SettingsPanelUc::PreGame() const {
 }
 
 bool SettingsPanelUc::PlayUncovered() const {
-  const EmitterUc* hub = _hub.Get();
-  if (!hub || Shown(hub->shopInterface)) return false;
   // A screen or a reward panel over the level has its own way on; the pause waits for it.
-  for (const Ref<SceneObject>* cover :
-       {&hub->completeParent, &hub->loseParent, &hub->hostagePanel, &hub->summonPanel, &hub->rewardedEnemyScreen,
-        &hub->achievementPanel, &hub->bombPanel, &hub->replayPanel})
-    if (Shown(*cover)) return false;
-  return true;
+  const EmitterUc* hub = _hub.Get();
+  return hub && !hub->ScreenShown();
 }
 
 void SettingsPanelUc::Update() {
@@ -151,7 +146,12 @@ void SettingsPanelUc::OnDestroy() {
 void SettingsPanelUc::ToggleSound() {
   const bool on = !SettingsSwitches::IsSoundOn();
   SettingsSwitches::SetSoundOn(on);
-  if (!on && SoundManager::Exists()) SoundManager::Instance().Silence();
+  if (SoundManager::Exists()) {
+    if (on)
+      SoundManager::Instance().ResumeLandLoops();  // the effects come back by themselves; the loops are started again
+    else
+      SoundManager::Instance().Silence();
+  }
   Refresh();
 }
 

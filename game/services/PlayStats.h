@@ -2,6 +2,7 @@
 // What happened in this run, counted where it happens: shots, hits, the banners, the screens that
 // end a level, the advertisements, and the daemons', shields' and hostages' doings. Nothing in
 // the game reads these; the run report does.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,19 @@ struct PlayStats {
   std::vector<std::string> levelGuns;  // the gun in hand at each win screen, in order
   // The levels one by one (the report's level entries).
   int enemiesKilled = 0;     // enemies killed, bonus enemies too
+  // The player's feedback: the danger glow, hit markers, miss puffs, the lands' loops, UI clicks.
+  int dangerGlows = 0;  // times the edge glow came on (an enemy closing in)
+  int hitMarkers = 0;   // hit markers flashed on the reticle
+  int strongHitMarkers = 0;  // of those, the strong one of a headshot or perfect shot
+  int missPuffs = 0;    // dust puffs raised by shots that ended on scenery or ground
+  int musicStarts = 0;  // times a land's music loop started (each level, and after sound comes back on)
+  struct LandLoops {
+    std::string music;
+    std::string ambience;
+    int starts = 0;
+  };
+  std::map<std::string, LandLoops> musicByLand;  // by land name
+  int uiTaps = 0;       // UI button presses (each clicks)
 
   /// The counters of this process.
   static PlayStats& Current();

@@ -9,6 +9,7 @@
 #include "game/enemies/CreateEnemySystem.h"
 #include "game/finales/EndGameLocationSystem.h"
 #include "game/level/LevelManager.h"
+#include "game/level/ShowEnvironmentUc.h"
 #include "game/player/AimSystem.h"
 #include "game/player/CameraSystem.h"
 #include "game/player/GunSystem.h"
@@ -19,6 +20,7 @@
 #include "game/screens/EmitterUc.h"
 #include "game/economy/KeyManager.h"
 #include "game/services/AnalyticsManager.h"
+#include "game/services/SoundManager.h"
 
 namespace shardshot {
 
@@ -111,6 +113,15 @@ void EcsStartup::Start() {
       .Inject(&_endGameData)
       .Inject(&_enemyListData);
   _systems->Init();
+  StartLandSounds();
+}
+
+// The land the level plays in has its own music and air, looping under the level's effects.
+void EcsStartup::StartLandSounds() {
+  const auto* environments = Object().GetEngine().FindObjectOfType<ShowEnvironmentUc>(true);
+  const auto* land = environments ? environments->ChosenEnvironment() : nullptr;
+  if (land && (!land->music.empty() || !land->ambience.empty()))
+    SoundManager::Instance().PlayLandLoops(land->name, land->music, land->ambience);
 }
 
 void EcsStartup::Update() {

@@ -1,6 +1,7 @@
 #pragma once
 // Builds the level's World and its systems, hands them the shared objects, runs them once per
-// frame and tears them down with the scene.
+// frame and tears them down with the scene. It also starts the music and ambience of the land the
+// level plays in.
 #include <memory>
 
 #include "engine/core/Component.h"
@@ -50,6 +51,7 @@ class EcsStartup : public Component {
   EndGameLocationSystem* GetEndGameLocationSystem() const { return _endGameLocationSystem; }
 
  private:
+  void StartLandSounds();
   ShootData _shootData;
   EndGameData _endGameData;
   EnemyListData _enemyListData;

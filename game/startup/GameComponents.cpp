@@ -71,6 +71,8 @@
 #include "game/screens/HostageScreenUc.h"
 #include "game/screens/LoseScreenUc.h"
 #include "game/screens/PerfectHit.h"
+#include "game/screens/HitMarkerUc.h"
+#include "game/enemies/DangerGlowUc.h"
 #include "game/screens/RewardedEnemyScreenUc.h"
 #include "game/screens/ConfettiActivateUc.h"
 #include "game/screens/ReturnScreenUc.h"
@@ -196,6 +198,9 @@ void RegisterGameComponents(ComponentRegistry& registry) {
   registry.Add<BoltUc>();
   registry.Add<HideObjectUc>();
   registry.Add<TemporaryHide>();
+  // The player's feedback: the danger glow and the hit marker.
+  registry.Add<DangerGlowUc>();
+  registry.Add<HitMarkerUc>();
 }
 
 }  // namespace shardshot

@@ -92,6 +92,17 @@ TEST(AutoplayRun, WinsFiveLevelsInARowWithAReportThatAgreesWithTheStoreAndRepeat
   EXPECT_EQ(tasks["taskPanelsAnswered"].get<int>(),
             tasks["taskRewardsPaid"].get<int>() + tasks["taskRewardsDeclined"].get<int>())
       << "every answered panel paid once, multiplied or plain";
+  // The player's feedback: hit markers on the hits, dust where misses landed, each level's land
+  // music (the first levels are the Meadow's), and a click for every button the bot pressed.
+  const json& feedback = report["feedback"];
+  EXPECT_GT(feedback["hitMarkers"].get<int>(), 0);
+  EXPECT_GE(feedback["hitMarkers"].get<int>(), report["hits"].get<int>()) << "every hit flashed the marker";
+  EXPECT_GT(feedback["strongHitMarkers"].get<int>(), 0) << "the headshots flashed the strong one";
+  EXPECT_GT(feedback["missPuffs"].get<int>(), 0);
+  EXPECT_GE(feedback["musicStarts"].get<int>(), 5) << "each level started its land's music";
+  EXPECT_EQ(feedback["lands"]["Meadow"]["music"], "music_meadow");
+  EXPECT_EQ(feedback["lands"]["Meadow"]["ambience"], "ambience_meadow");
+  EXPECT_GT(feedback["uiTaps"].get<int>(), 0);
   EXPECT_GT(report["frames"].get<int>(), 0);
   for (const char* costs : {"simulationMs", "renderMs"})
     for (const char* figure : {"p50", "p99", "max"}) EXPECT_TRUE(report["performance"][costs][figure].is_number());
@@ -136,6 +147,9 @@ TEST(AutoplayRun, ABotThatMissesLosesContinuesThroughAnAdvertisementAndReplays) 
   json report = missing.Report();
   EXPECT_EQ(report["levelsWon"], 0);
   EXPECT_EQ(report["hits"], 0) << "every shot missed";
+  EXPECT_EQ(report["feedback"]["hitMarkers"], 0) << "no hit, no marker";
+  EXPECT_GE(report["feedback"]["dangerGlows"].get<int>(), report["levelsLost"].get<int>())
+      << "the edges glowed red as each enemy closed in to win";
   EXPECT_GE(report["levelsLost"].get<int>(), 2) << "lost, continued, lost again";
   EXPECT_GE(report["bot"]["continues"].get<int>(), 1);
   EXPECT_GE(report["ads"]["rewardsEarned"].get<int>(), 1) << "the continue was paid with an advertisement";

@@ -150,6 +150,16 @@ TEST(MixerTest, AFullMixerReplacesItsOldestOneShotAndSparesLoops) {
   EXPECT_TRUE(mixer.IsSounding(shots.back()));
 }
 
+// A burst of effects, many still fading out, never takes the level's music with it.
+TEST(MixerTest, AFloodOfOneShotsLeavesASoundingLoopAlone) {
+  Mixer mixer;
+  const auto source = mixer.AddSource();
+  const auto loop = mixer.Start(source, Constant("music", 1000, 0.1f), 1, true);
+  for (int i = 0; i < Mixer::kMaxVoices * 4; ++i) mixer.Start(source, Constant("shot", 1000, 0.001f), 1, false);
+  EXPECT_TRUE(mixer.IsSounding(loop));
+  EXPECT_EQ(mixer.SoundingVoiceCount(), Mixer::kMaxVoices);
+}
+
 TEST(MixerTest, RemovingASourceStopsOnlyItsVoices) {
   Mixer mixer;
   const auto a = mixer.AddSource();

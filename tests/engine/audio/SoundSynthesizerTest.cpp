@@ -30,6 +30,7 @@ constexpr Expected kEffects[] = {
     {"pump_2", 0.2f, 0.4f, 0},
     {"key", 0.8f, 1.3f, 0},
     {"cannon_shot", 1.5f, 2.5f, 0.02f},
+    {"ui_tap", 0.05f, 0.15f, 0.01f},
 };
 
 float PeakTime(const AudioClip& clip) {
@@ -100,6 +101,57 @@ TEST(SoundSynthesizerTest, TheBankHoldsEveryEffectByName) {
     ASSERT_TRUE(bank.Has(name)) << name;
     EXPECT_EQ(bank.Find(name)->Name(), name);
   }
+}
+
+// The land loops repeat for as long as a level lasts: the jump from the last sample back to the
+// first must be no bigger than the steps the loop takes anywhere else, or every repeat clicks.
+// A loop faded out at its end (a plain effect's finish) or cut off mid-note fails this.
+TEST(SoundSynthesizerTest, EveryLoopRunsOnFromItsLastSampleIntoItsFirst) {
+  ASSERT_EQ(SoundSynthesizer::LoopNames().size(), 10u);
+  for (const std::string& name : SoundSynthesizer::LoopNames()) {
+    SCOPED_TRACE(name);
+    const auto clip = SoundSynthesizer::MakeLoop(name);
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->Name(), name);
+    EXPECT_GE(clip->Length(), 3.0f);
+    EXPECT_LE(clip->Length(), 12.0f);  // a few bars: start-up stays quick
+    EXPECT_GT(clip->Rms(), 0.02f);
+    for (float s : clip->Samples()) ASSERT_TRUE(s >= -1.0f && s <= 1.0f) << s;
+    const size_t last = clip->Frames() - 1;
+    for (int c = 0; c < clip->Channels(); ++c) {
+      float largestStep = 0;
+      for (size_t f = 1; f <= last; ++f)
+        largestStep = std::max(largestStep, std::abs(clip->Sample(f, c) - clip->Sample(f - 1, c)));
+      const float seam = std::abs(clip->Sample(0, c) - clip->Sample(last, c));
+      EXPECT_LE(seam, largestStep);
+      EXPECT_LT(seam, 0.05f);
+      // The seam is not silence: the loop sounds right through it rather than fading away.
+      EXPECT_GT(RmsOf(*clip, last - 441, 441), 0.002f);
+    }
+    const auto shared = SoundSynthesizer::Loops({name, name});
+    ASSERT_EQ(shared.size(), 2u);
+    EXPECT_EQ(shared[0], shared[1]) << "made once, then shared";
+    EXPECT_EQ(shared[0]->Samples(), clip->Samples()) << "changed between two syntheses";
+  }
+  EXPECT_EQ(SoundSynthesizer::MakeLoop("music_nowhere"), nullptr);
+}
+
+// The bank offers every loop from the start but makes one only when it is first looked up.
+TEST(SoundSynthesizerTest, TheBankMakesALoopOnItsFirstLookupAndKeepsIt) {
+  SoundBank bank;
+  bank.AddGameEffects();
+  EXPECT_FALSE(bank.Has("music_meadow")) << "loops are not offered until asked to be";
+  bank.AddGameLoops();
+  EXPECT_EQ(bank.Names().size(), SoundSynthesizer::EffectNames().size() + SoundSynthesizer::LoopNames().size());
+  for (const std::string& name : SoundSynthesizer::LoopNames()) EXPECT_TRUE(bank.Has(name)) << name;
+  EXPECT_FALSE(bank.Has("music_nowhere"));
+  EXPECT_EQ(bank.Find("music_nowhere"), nullptr);
+  const auto first = bank.Find("music_snow");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->Name(), "music_snow");
+  EXPECT_EQ(bank.Find("music_snow"), first);
+  bank.Prepare({"ambience_snow", "music_snow", "kill"});
+  EXPECT_EQ(bank.Find("ambience_snow")->Name(), "ambience_snow");
 }
 
 }  // namespace

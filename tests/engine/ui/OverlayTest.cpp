@@ -212,6 +212,32 @@ TEST(SpriteTest, CodeDrawnShapesHaveSmoothEdges) {
   }
 }
 
+// The danger glow's frame and the hit marker's cross.
+TEST(SpriteTest, TheEdgeGlowIsOpaqueAtTheBorderClearInsideAndTheHitCrossIsOpenInTheMiddle) {
+  const auto alpha = [](const OverlayImage& image, int x, int y) { return image.pixels[(y * image.width + x) * 4 + 3]; };
+  const auto glow = Sprite::EdgeGlow(40);
+  const OverlayImage& g = *glow->image;
+  ASSERT_EQ(g.width, 81);
+  EXPECT_EQ(glow->border, Vec4(40)) << "the bands keep their width on any screen";
+  EXPECT_EQ(alpha(g, 40, 40), 0) << "the middle, which stretches, is clear";
+  EXPECT_GT(alpha(g, 0, 40), 245);
+  EXPECT_GT(alpha(g, 80, 40), 245);
+  EXPECT_GT(alpha(g, 40, 0), 245);
+  EXPECT_GT(alpha(g, 0, 0), 245) << "the corners glow too";
+  // Fading all the way across the band, from either side.
+  for (int x = 1; x <= 40; ++x) EXPECT_LE(alpha(g, x, 40), alpha(g, x - 1, 40)) << x;
+  EXPECT_EQ(alpha(g, 40, 20), alpha(g, 40, 60)) << "the same from both sides";
+  EXPECT_GT(alpha(g, 20, 40), 40);
+  EXPECT_LT(alpha(g, 20, 40), 215);
+
+  const auto cross = Sprite::HitCross(128);
+  const OverlayImage& c = *cross->image;
+  EXPECT_EQ(alpha(c, 64, 64), 0) << "the reticle's dot shows through the middle";
+  for (auto [x, y] : {std::pair{36, 36}, {92, 36}, {36, 92}, {92, 92}}) EXPECT_EQ(alpha(c, x, y), 255) << x << "," << y;
+  EXPECT_EQ(alpha(c, 64, 20), 0) << "nothing on the axes";
+  EXPECT_EQ(alpha(c, 2, 2), 0) << "the strokes stop short of the corners";
+}
+
 TEST(SpriteTest, PicturesLoadFromPngFilesAndFaultsNameTheFile) {
   const auto dir = std::filesystem::temp_directory_path() / "shardshot-ui-sprites";
   std::filesystem::create_directories(dir / "ui");

@@ -89,6 +89,27 @@ TEST_F(PointerRoutingTest, ATapWithinOneFrameClicks) {
   EXPECT_EQ(log.size(), 2u) << "a tap clicks once";
 }
 
+// The one hook for the feel of every button: heard once per press that lands on an interactable
+// button, before the button's own click; never for the touch zone, a switched-off button, a drag
+// that ends elsewhere, or the release.
+TEST_F(PointerRoutingTest, EveryPressOnAButtonIsHeardOnceBeforeItsClick) {
+  ui->buttonPressed.AddListener([this](Button& b) { log.push_back(b.Object().Name() + " pressed"); });
+  Tap(kOnButton);
+  EXPECT_EQ(log, (std::vector<std::string>{"Button pressed", "Button click", "released 540,960"}));
+  log.clear();
+  Press(kOnButton);
+  MoveTo(kOffButton);
+  Release(kOffButton);
+  EXPECT_EQ(log, (std::vector<std::string>{"Button pressed", "released 100,1500"})) << "pressed, though it never clicked";
+  log.clear();
+  Tap(kOffButton);
+  EXPECT_EQ(log, (std::vector<std::string>{"zone down 100,1500", "zone up 100,1500", "released 100,1500"}));
+  log.clear();
+  button->SetInteractable(false);
+  Tap(kOnButton);
+  EXPECT_EQ(log, (std::vector<std::string>{"released 540,960"}));
+}
+
 TEST_F(PointerRoutingTest, ReplacedListenersAloneHearTheClick) {
   int replaced = 0;
   button->onClick.RemoveAllListeners();

@@ -16,6 +16,7 @@
 #include "engine/core/Fields.h"
 #include "engine/core/Log.h"
 #include "engine/core/PrefsStore.h"
+#include "game/services/SettingsSwitches.h"
 #include "game/services/SoundManager.h"
 
 using namespace shardshot;
@@ -270,6 +271,29 @@ TEST(SoundWithoutAudio, AnEngineWithoutSoundStaysSilentWithoutErrors) {
   m.PlayKey(false);
   engine.RunFrames(40);
   for (const LogLine& l : log.Lines()) EXPECT_LT(l.level, LogLevel::Warning) << l.text;
+}
+
+// A land's two loops: silent while the sound switch is off, started again when it comes back on,
+// stopped with everything else, and a loop name the bank lacks reported with the land it is for.
+TEST_F(SoundTest, TheLandsLoopsFollowTheSoundSwitchAndAMissingLoopIsNamed) {
+  SoundManager& m = Manager();
+  SettingsSwitches::SetSoundOn(false);
+  m.PlayLandLoops("Snow", "music_snow", "ambience_snow");
+  engine.Step();
+  EXPECT_EQ(Sounding(), Clips{});
+  EXPECT_EQ(m.Land(), "Snow");
+  SettingsSwitches::SetSoundOn(true);
+  m.ResumeLandLoops();
+  EXPECT_EQ(Sounding(), (Clips{"ambience_snow", "music_snow"}));
+  m.PlayKill();
+  EXPECT_EQ(Sounding(), (Clips{"ambience_snow", "kill", "music_snow"})) << "effects play over the loops";
+  m.Silence();
+  EXPECT_EQ(Sounding(), Clips{});
+
+  LogCapture log;
+  m.PlayLandLoops("Nowhere", "music_nowhere", "");
+  EXPECT_TRUE(log.Contains("the land Nowhere has no loop named 'music_nowhere'"));
+  EXPECT_EQ(Sounding(), Clips{});
 }
 
 }  // namespace
