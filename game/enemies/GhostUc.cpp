@@ -94,17 +94,21 @@ void GhostUc::SetFaint(bool faint) {
   _faint = faint;
   if (faint) {
     ++PlayStats::Current().ghostFades;
-    _parts.clear();
-    for (Collider* c : Object().GetComponentsInChildren<Collider>(true)) {
-      SceneObject& o = c->Object();
-      if (o.Layer() != Layers::Enemy) continue;
-      _parts.push_back(MakeRef(c));
+    _moved.clear();
+    auto take = [this](Component& c, int from) {
+      SceneObject& o = c.Object();
+      if (o.Layer() != from) return;
+      _moved.push_back({MakeRef(&c), from});
       o.SetLayer(Layers::IgnoreRaycast);
-    }
+    };
+    for (Collider* c : Object().GetComponentsInChildren<Collider>(true)) take(*c, Layers::Enemy);
+    for (MeshRenderer* r : Object().GetComponentsInChildren<MeshRenderer>(true)) take(*r, Layers::VisiblePart);
   } else {
-    for (const Ref<Collider>& part : _parts)
-      if (Collider* c = part.Get()) c->Object().SetLayer(Layers::Enemy);
-    _parts.clear();
+    // Back where it came from, unless something else has moved it since (a piece shot loose is
+    // debris now).
+    for (const Moved& m : _moved)
+      if (Component* c = m.by.Get(); c && c->Object().Layer() == Layers::IgnoreRaycast) c->Object().SetLayer(m.layer);
+    _moved.clear();
   }
 }
 

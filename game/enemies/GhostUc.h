@@ -1,7 +1,8 @@
 #pragma once
 // A spectre that fades: solid for `solidTime`, then over `fadeTime` it thins to `faintOpacity`
-// and stays faint for `faintTime`, then comes back. While faint its body parts leave the layers
-// shots look on, so the aim ray passes through it; blasts still find it. It never stays faint
+// and stays faint for `faintTime`, then comes back. While faint its body parts and their pieces
+// leave the layers shots look on, so the aim ray (and a queue shot following through from a
+// neighbour) passes through it; blasts still find it. It never stays faint
 // longer than solid. As it walks it drifts from side to side, `driftWidth` either way over
 // `driftPeriod`. Everything runs on the game clock, held while the enemy is frozen, so the same
 // run fades the same way.
@@ -13,7 +14,6 @@
 
 namespace shardshot {
 
-class Collider;
 class EnemyUc;
 class MeshRenderer;
 
@@ -56,7 +56,11 @@ class GhostUc : public Component {
     float alpha;
   };
   std::vector<Look> _looks;
-  std::vector<Ref<Collider>> _parts;  // the body parts moved off the shot layers while faint
+  struct Moved {
+    Ref<Component> by;  // a part's collider or a piece's renderer, for its object
+    int layer;          // the layer it came from
+  };
+  std::vector<Moved> _moved;  // what was taken off the shot layers while faint
 };
 
 }  // namespace shardshot

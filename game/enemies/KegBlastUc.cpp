@@ -40,9 +40,10 @@ void KegBlastUc::Explode() {
   AreaDestroyerUc::Blast(engine, at, radius, damage, DamageAnimationType::Barrel);
   SoundManager::Instance().PlayKill();
   SoundManager::Instance().PlayRocks();
+  if (explosionTemplate.Empty()) return;  // a blast without a look
   if (auto effect = Resources::Current().Load(explosionTemplate))
     effect->Instantiate(engine, at, math::Identity());
-  else if (!explosionTemplate.name.empty())
+  else
     Log::Error("KegBlastUc on '{}': the explosion template '{}' did not load", Object().Name(), explosionTemplate.name);
 }
 

@@ -1,7 +1,8 @@
 // The keg, the spectre and the flyer on their own: a keg's death blast breaks the enemies in its
 // reach and nothing beyond, spares a hostage and goes off once; a spectre's faint phase lets the
 // aim ray through while its solid phase stops it, for at most half of each cycle; a flyer stays
-// aloft, swoops by distance and loses a knock's speed; and the faults their content can have.
+// aloft, swoops by distance and loses a knock's speed; the lava giant's ball is thrown and shot
+// down, or loses the level left alone; and the faults their content can have.
 #include <gtest/gtest.h>
 
 #include "engine/core/Layers.h"
@@ -9,6 +10,7 @@
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/enemies/DaemonUc.h"
 #include "game/enemies/GhostUc.h"
 #include "game/enemies/HoverUc.h"
 #include "game/enemies/KegBlastUc.h"
@@ -84,6 +86,10 @@ TEST_F(SpecialEnemies, AFaintSpectreLetsTheAimRayThroughAndASolidOneStopsIt) {
   SceneObject& wall = engine->CreateObject("Wall");
   wall.GetTransform().SetPosition({30, 1, 104});
   wall.AddComponent<BoxCollider>(Vec3(0), Vec3(6, 6, 0.5f));
+  const SkinnedMeshRenderer& piece = *part.Object().GetComponentInChildren<SkinnedMeshRenderer>(true);
+  // Its pieces on the layer a queue shot follows through, as the voxel builder hangs them.
+  for (SkinnedMeshRenderer* r : part.Object().GetComponentsInChildren<SkinnedMeshRenderer>(true))
+    r->Object().SetLayer(Layers::VisiblePart);
   Activate(enemy);
   auto seen = [&]() -> SceneObject* {
     auto hit = Physics::Raycast({30, 1, 95}, {0, 0, 1}, 20, kShotMask);
@@ -101,10 +107,18 @@ TEST_F(SpecialEnemies, AFaintSpectreLetsTheAimRayThroughAndASolidOneStopsIt) {
       if (firstFaint < 0) firstFaint = t;
       ASSERT_EQ(seen(), &wall) << "faint at " << t << " s: the ray passes through";
       ASSERT_LT(ghost.Visibility(), 0.2f);
+      const Material& look = piece.GetMaterial();
+      ASSERT_NEAR(look.color.w, ghost.faintOpacity, 1e-4f) << "drawn faint";
+      ASSERT_EQ(look.blend, BlendMode::Transparent);
+      ASSERT_EQ(piece.Object().Layer(), Layers::IgnoreRaycast) << "no queue shot follows through into it";
       ASSERT_GT(ghost.UntilSolid(), 0);
     } else {
       ASSERT_EQ(seen(), &part.Object()) << "solid at " << t << " s: the ray stops at the body";
       ASSERT_EQ(ghost.UntilSolid(), 0);
+      ASSERT_EQ(piece.Object().Layer(), Layers::VisiblePart);
+      if (ghost.Visibility() == 1) {
+        ASSERT_EQ(piece.GetMaterial().color.w, 1) << "drawn as authored when solid";
+      }
     }
   }
   EXPECT_NEAR(firstFaint, 1.75f, 0.05f) << "solid first, then the fade out";
@@ -148,6 +162,50 @@ TEST_F(SpecialEnemies, AFlyerStaysAloftSwoopsByDistanceAndLosesAKnocksSpeed) {
   EXPECT_NEAR(enemy.GetTransform().Position().y, startY, 0.02f) << "no gravity pulls it down";
   EXPECT_LT(glm::length(body.Velocity()), 3 * 0.05f) << "a knock fades within a second";
   EXPECT_LT(enemy.GetTransform().Position().x, 40 + 3 * 0.3f) << "and carries it less than a metre";
+}
+
+// The lava giant's ball, as shipped: thrown by a DaemonUc, it flies at the player; a shot's
+// damage bursts it short of the player (shot down, no kill), and one left alone loses the level.
+TEST_F(SpecialEnemies, ALavaBallIsThrownAndShotDownOrLosesTheLevelWhenLeftAlone) {
+  SceneObject& player = *engine->FindWithTag("Player");
+  const Vec3 at = player.GetTransform().Position();
+  for (bool shoot : {true, false}) {
+    SCOPED_TRACE(shoot ? "shot down" : "left alone");
+    EnemyUc& giant = MakeEnemy(at + Vec3(0, 0, 10), false);
+    giant.GetTransform().SetRotation(math::Euler(0, 180, 0));  // facing the player, as it will keep
+    giant.stayPut = true;
+    giant.player = player.GetRef();
+    SceneObject& hand = engine->CreateObject("Hand", &giant.GetTransform());
+    hand.GetTransform().SetPosition(at + Vec3(0, 0, 5));
+    DaemonUc& thrower = giant.Object().AddComponent<DaemonUc>();
+    thrower.ballTemplate = TemplateRef{"props/LavaBall"};
+    thrower.ballSpawnPoint = hand.GetTransformRef();
+    thrower.reloadTime = 1;
+    int loses = 0;
+    giant.onLose.AddListener([&] { ++loses; });
+    const int thrown = PlayStats::Current().fireBallsThrown, shot = PlayStats::Current().fireBallsShot;
+    Activate(giant);
+    ASSERT_TRUE(StepUntil([&] { return thrower.Ball() != nullptr; }, Frames(1)));
+    EXPECT_EQ(PlayStats::Current().fireBallsThrown, thrown + 1);
+    Ref<SceneObject> ball = thrower.Ball()->GetRef();
+    EXPECT_EQ(ball->Name(), "LavaBall");
+    if (shoot) {
+      Step(Frames(0.5f));
+      BodyColliderUc* part = ball->GetComponentInChildren<BodyColliderUc>();
+      ASSERT_NE(part, nullptr);
+      part->Destroy(30, Damage::Default);
+      Step(2);
+      EXPECT_FALSE(ball.IsAlive()) << "one shot bursts it";
+      EXPECT_EQ(PlayStats::Current().fireBallsShot, shot + 1);
+      EXPECT_EQ(loses, 0);
+    } else {
+      ASSERT_TRUE(StepUntil([&] { return loses > 0; }, Frames(4)))
+          << "it reaches the player; still " << glm::distance(ball->GetTransform().Position(), at) << " away";
+      EXPECT_EQ(PlayStats::Current().fireBallsShot, shot);
+    }
+    engine->Destroy(giant.Object());
+    Step();
+  }
 }
 
 TEST_F(SpecialEnemies, ContentFaultsAreNamed) {
