@@ -3,8 +3,9 @@
 //   BM_TenLevelRun: ten levels; the goals are a simulation p99 under 4 ms per frame (a quarter
 //     of a 60 Hz frame) and peak memory under 300 MB.
 //   BM_FullRunSoak: the full run, every ordinary level of the list won in a row with the bonus
-//     levels offered on the way (--levels all); the memory held after each win should stop
-//     growing once the first levels have loaded everything they share. The memory after every
+//     levels offered on the way (--levels all), twice over in one process on one store: the
+//     first pass loads every level's content into the content library, so the memory held after
+//     each win of the second should stay at the first pass's last figure. The memory after every
 //     win is printed on the error stream, beside the level won.
 // Each runs once (a run is seconds long and the same every time); the counters are the report's.
 #include <benchmark/benchmark.h>
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include "app/AppOptions.h"
 #include "app/GameRun.h"
@@ -26,8 +28,9 @@ using namespace shardshot;
 
 namespace {
 
-// `levels` won levels, or with -1 the whole level list.
-nlohmann::json PlayLevels(benchmark::State& state, int levels) {
+// `levels` won levels, or with -1 the whole level list, `passes` times over in one process on
+// one store and one content library; the report of each pass.
+std::vector<nlohmann::json> PlayLevels(benchmark::State& state, int levels, int passes = 1) {
   Log::SetQuiet(true);
   RegisterGameTypes();
   fs::path dir = fs::temp_directory_path() / ("shardshot-bench-" + std::to_string(levels));
@@ -41,11 +44,17 @@ nlohmann::json PlayLevels(benchmark::State& state, int levels) {
   options.seed = 1;
   options.reportPath = (dir / "report.json").string();
   Resources resources(SHARDSHOT_SOURCE_DIR "/content");
-  int status = RunGame(options, resources, (dir / "progress.db").string());
-  nlohmann::json report = nlohmann::json::parse(std::ifstream(options.reportPath), nullptr, false);
-  if (status != kRunOk || report.is_discarded()) state.SkipWithError("the run failed");
+  std::vector<nlohmann::json> reports;
+  for (int pass = 0; pass < passes; ++pass) {
+    int status = RunGame(options, resources, (dir / "progress.db").string());
+    reports.push_back(nlohmann::json::parse(std::ifstream(options.reportPath), nullptr, false));
+    if (status != kRunOk || reports.back().is_discarded()) {
+      state.SkipWithError("the run failed");
+      break;
+    }
+  }
   fs::remove_all(dir);
-  return report;
+  return reports;
 }
 
 void ReportCounters(benchmark::State& state, const nlohmann::json& report) {
@@ -61,33 +70,33 @@ void ReportCounters(benchmark::State& state, const nlohmann::json& report) {
 
 void BM_TenLevelRun(benchmark::State& state) {
   nlohmann::json report;
-  for (auto _ : state) report = PlayLevels(state, 10);
+  for (auto _ : state) report = PlayLevels(state, 10).front();
   ReportCounters(state, report);
 }
 BENCHMARK(BM_TenLevelRun)->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_FullRunSoak(benchmark::State& state) {
-  nlohmann::json report;
-  for (auto _ : state) report = PlayLevels(state, -1);
-  ReportCounters(state, report);
-  if (report.is_discarded()) return;
-  const auto& rss = report["performance"]["rssMbAfterEachWin"];
-  const auto& levels = report["levels"];
-  if (rss.size() < 5) return state.SkipWithError("fewer than 5 levels were won");
-  for (size_t i = 0; i < rss.size(); ++i) {
-    const bool entry = i < levels.size();
-    std::fprintf(stderr, "soak: win %zu, %s: %.1f MB\n", i + 1,
-                 entry ? levels[i]["location"].get<std::string>().c_str() : "?", rss[i].get<double>());
+  std::vector<nlohmann::json> reports;
+  for (auto _ : state) reports = PlayLevels(state, -1, 2);
+  if (reports.size() < 2 || reports[0].is_discarded() || reports[1].is_discarded()) return;
+  ReportCounters(state, reports[0]);
+  // Memory after each win of both passes; the first pass loads every level's content once.
+  std::vector<std::vector<double>> rss(2);
+  for (size_t pass = 0; pass < 2; ++pass) {
+    const auto& levels = reports[pass]["levels"];
+    const auto& mb = reports[pass]["performance"]["rssMbAfterEachWin"];
+    for (size_t i = 0; i < mb.size(); ++i) {
+      rss[pass].push_back(mb[i].get<double>());
+      std::fprintf(stderr, "soak: pass %zu win %zu, %s: %.1f MB\n", pass + 1, i + 1,
+                   i < levels.size() ? levels[i]["location"].get<std::string>().c_str() : "?", rss[pass].back());
+    }
   }
-  // Memory in use after the 5th win, the middle one and the last.
-  state.counters["rss_after_5_mb"] = rss[4].get<double>();
-  state.counters["rss_after_middle_mb"] = rss[rss.size() / 2].get<double>();
-  state.counters["rss_after_last_mb"] = rss.back().get<double>();
-  state.counters["rss_max_after_win_mb"] = [&] {
-    double most = 0;
-    for (const auto& mb : rss) most = std::max(most, mb.get<double>());
-    return most;
-  }();
+  if (rss[0].size() < 5 || rss[1].empty()) return state.SkipWithError("fewer than 5 levels were won");
+  state.counters["rss_after_5_mb"] = rss[0][4];
+  state.counters["rss_after_pass1_mb"] = rss[0].back();
+  state.counters["rss_max_pass2_mb"] = *std::max_element(rss[1].begin(), rss[1].end());
+  state.counters["rss_after_pass2_mb"] = rss[1].back();
+  state.counters["wins_pass2"] = static_cast<double>(rss[1].size());
 }
 BENCHMARK(BM_FullRunSoak)->Iterations(1)->Unit(benchmark::kSecond);
 
