@@ -50,18 +50,22 @@ void LevelRecords::Observe(const Engine& engine, const PlayStats& stats, int fra
         _killsAtStart = stats.enemiesKilled;  // the attempt that wins counts the level's enemies
       } else {
         if (open) {
-          if (open->won)
+          if (open->won) {
             open->framesAfterWin = frameCount - _winFrame;
-          else
+          } else {
             open->frames = frameCount - open->startFrame;
+            open->adFrames = stats.adFrames - _adFramesAtStart;
+          }
           open->enemies = stats.enemiesKilled - _killsAtStart;
         }
         _killsAtStart = stats.enemiesKilled;
+        _adFramesAtStart = stats.adFrames;
         _entries.push_back(std::move(entry));
       }
     }
   }
   _kills = stats.enemiesKilled;
+  _adFrames = stats.adFrames;
   if (_entries.empty()) {
     _wins = stats.levelsWon;
     _losses = stats.levelsLost;
@@ -72,6 +76,7 @@ void LevelRecords::Observe(const Engine& engine, const PlayStats& stats, int fra
   if (stats.levelsWon != _wins && !open.won) {
     open.won = true;
     open.frames = frameCount - open.startFrame;
+    open.adFrames = stats.adFrames - _adFramesAtStart;
     open.enemies = stats.enemiesKilled - _killsAtStart;
     open.gun = stats.levelGuns.empty() ? "" : stats.levelGuns.back();
     _winFrame = frameCount;
@@ -88,6 +93,7 @@ std::vector<LevelRecords::Entry> LevelRecords::Entries(int frameCount) const {
     open.framesAfterWin = frameCount - _winFrame;
   } else {
     open.frames = frameCount - open.startFrame;
+    open.adFrames = _adFrames - _adFramesAtStart;
     open.enemies = _kills - _killsAtStart;
     if (open.frames == 0) entries.pop_back();
   }
@@ -110,6 +116,8 @@ nlohmann::json LevelRecords::ToJson(const std::vector<Entry>& entries) {
                     {"startFrame", e.startFrame},
                     {"frames", e.frames},
                     {"seconds", std::round(e.frames / kFramesPerSecond * 100.0) / 100.0},
+                    {"adFrames", e.adFrames},
+                    {"playSeconds", std::round((e.frames - e.adFrames) / kFramesPerSecond * 100.0) / 100.0},
                     {"framesAfterWin", e.framesAfterWin}});
   return list;
 }

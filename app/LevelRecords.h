@@ -1,7 +1,8 @@
 #pragma once
 // The run report's level entries: one for each level the run played, won or left, in order,
 // with where it was (location, name, HUD number, index, land), how it went (won, lose screens,
-// enemies killed, the gun at the win screen) and how long it took in frames. A replay after a
+// enemies killed, the gun at the win screen) and how long it took in frames, with the frames an
+// advertisement covered left out of its play time. A replay after a
 // loss reloads the level scene but stays in the same entry.
 #include <nlohmann/json.hpp>
 #include <string>
@@ -27,6 +28,7 @@ class LevelRecords {
     std::string gun;        // the gun in hand at its win screen
     int startFrame = 0;     // the run's frame count when it loaded
     int frames = 0;         // from its load to its win screen (or to the next load or the run's end)
+    int adFrames = 0;       // of those, frames an advertisement covered the screen: not play
     int framesAfterWin = 0; // from its win screen to the next level's load (or the run's end)
   };
 
@@ -42,7 +44,7 @@ class LevelRecords {
  private:
   std::vector<Entry> _entries;
   int _scene = -1;
-  int _wins = 0, _losses = 0, _kills = 0, _killsAtStart = 0, _winFrame = 0;
+  int _wins = 0, _losses = 0, _kills = 0, _killsAtStart = 0, _winFrame = 0, _adFramesAtStart = 0, _adFrames = 0;
 };
 
 }  // namespace shardshot

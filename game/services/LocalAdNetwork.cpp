@@ -11,6 +11,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/services/PlayStats.h"
 
 namespace shardshot {
 
@@ -74,6 +75,7 @@ class AdCountdownUc : public Component {
   }
   void Update() override {
     if (!_over) return;
+    ++PlayStats::Current().adFrames;
     _remaining -= Time::Get().unscaledDeltaTime;
     Show();
     if (_remaining > 0) return;

@@ -22,6 +22,7 @@ struct PlayStats {
   int interstitialsShown = 0;
   int rewardedShown = 0;
   int rewardsEarned = 0;     // rewarded advertisements watched to the end
+  int adFrames = 0;          // frames an advertisement covered the screen (its countdown ran)
   int fireBallsThrown = 0;   // balls a daemon threw
   int fireBallsShot = 0;     // of those, burst (by a shot or a blast) before they reached the player
   int shieldTilesReleased = 0;  // shield tiles knocked loose

@@ -44,6 +44,11 @@ void ExpectFramesAddUp(const json& report) {
     EXPECT_EQ(level["startFrame"].get<int>(), next) << level["location"];
     EXPECT_GT(level["frames"].get<int>(), 0) << level["location"];
     EXPECT_NEAR(level["seconds"].get<double>(), level["frames"].get<int>() / 60.0, 0.006);
+    // Play is the level's time less the advertisements watched in it.
+    EXPECT_GE(level["adFrames"].get<int>(), 0);
+    EXPECT_LT(level["adFrames"].get<int>(), level["frames"].get<int>());
+    EXPECT_NEAR(level["playSeconds"].get<double>(),
+                (level["frames"].get<int>() - level["adFrames"].get<int>()) / 60.0, 0.006);
     next += level["frames"].get<int>() + level["framesAfterWin"].get<int>();
   }
   EXPECT_EQ(next, report["frames"].get<int>()) << "no frame counted twice or left out";
@@ -324,6 +329,9 @@ TEST(AutoplayRun, EveryLevelOfTheListIsWonInARowOnTwoSeeds) {
     EXPECT_EQ(ordinary, count);
     EXPECT_EQ(bonus, bonusLevels);
     ExpectFramesAddUp(report);
+    int adFrames = 0;
+    for (const json& level : levels) adFrames += level["adFrames"].get<int>();
+    EXPECT_GT(adFrames, 0) << "advertisements watched in play (bomb panels, golden offers) are no play time";
 
     Saved saved = ReadStore(run->Store());
     EXPECT_EQ(saved.fakeLevel, count) << "every ordinary level shown as played";

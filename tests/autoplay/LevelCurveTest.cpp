@@ -72,7 +72,7 @@ TEST(AutoplayRun, TheCurveToolTablesTwoLevelsFromTheirOwnRuns) {
     EXPECT_EQ(row["seedsWon"], 2) << "the bot wins both";
     EXPECT_EQ(row["faults"], json::array());
     // The row's figures are those of the two runs' reports: each played that level alone.
-    std::vector<double> seconds, killed;
+    std::vector<double> seconds, play, killed;
     int wins = 0, losses = 0;
     for (int seed : {1, 2}) {
       std::ostringstream name;
@@ -86,9 +86,11 @@ TEST(AutoplayRun, TheCurveToolTablesTwoLevelsFromTheirOwnRuns) {
       wins += entry["won"].get<bool>();
       losses += entry["losses"].get<int>();
       seconds.push_back(entry["seconds"]);
+      play.push_back(entry["playSeconds"]);
       killed.push_back(entry["enemies"]);
     }
     EXPECT_NEAR(row["seconds"].get<double>(), Median(seconds), 0.051);
+    EXPECT_NEAR(row["playSeconds"].get<double>(), Median(play), 0.051);
     EXPECT_NEAR(row["enemies"].get<double>(), Median(killed), 0.051);
     EXPECT_GT(row["enemies"].get<double>(), 0);
     EXPECT_NEAR(row["winRate"].get<double>(), static_cast<double>(wins) / (wins + losses), 0.006);
