@@ -33,6 +33,7 @@
 #include "game/props/BarrelUc.h"
 #include "game/props/BombController.h"
 #include "game/props/BombExplosionUc.h"
+#include "game/enemies/DaemonUc.h"
 #include "game/startup/EcsStartup.h"
 #include "game/player/AimSystem.h"
 #include "game/player/GunSystem.h"
@@ -76,6 +77,9 @@ constexpr float kKeyThreatDistance = 8;  // an enemy this near the camera comes 
 // lands some nine metres ahead on level ground before its fuse ends.
 constexpr float kBombLandsAhead = 9;
 constexpr int kBombCrowd = 3;  // living enemies within a bomb's reach worth a bomb
+// A ball-throwing boss this near the player is worth a bomb on its own: a late gun not yet
+// upgraded may not break it before it arrives.
+constexpr float kBombBossNear = 7;
 constexpr const char* kTaskLabel = "Achievement/Task";  // the HUD's label of the level's task
 constexpr float kUnderLoad = 1.2f;  // an enemy this near below a chain's load, across, is under it
 
@@ -1051,19 +1055,24 @@ bool AutoplayBot::ThrowBomb() {
   const Vec3 eye = camera->GetTransform().Position();
   const Vec3 lands = Vec3(eye.x, eye.y - 1.6f, eye.z) + glm::normalize(ahead) * kBombLandsAhead;
   int crowd = 0;
+  bool bossNear = false;
   for (const Ref<EnemyUc>& ref : _enemies) {
     const EnemyUc* enemy = ref.Get();
     if (!enemy || !enemy->Object().ActiveInHierarchy() || enemy->GetDead()) continue;
     if (enemy->GetComponentInChildren<BallUc>()) continue;  // a daemon's fire ball is no enemy of the crowd
     const Transform& center = enemy->center ? *enemy->center : enemy->GetTransform();
-    if (glm::distance(center.Position(), lands) < BombExplosionUc::Radius) ++crowd;
+    if (glm::distance(center.Position(), lands) >= BombExplosionUc::Radius) continue;
+    ++crowd;
+    const Vec3 apart = center.Position() - eye;
+    if (enemy->GetComponent<DaemonUc>() && glm::length(Vec3(apart.x, 0, apart.z)) < kBombBossNear) bossNear = true;
   }
-  if (crowd < kBombCrowd) return false;
+  if (crowd < kBombCrowd && !bossNear) return false;
   for (Collider* c : Physics::OverlapSphere(lands, BombExplosionUc::Radius, Layers::All, 150))
     for (Transform* t = &c->Object().GetTransform(); t; t = t->Parent())
       if (t->Object().CompareTag("Hostage")) return false;
   if (!TapButton(hud->bombButton.Get())) return false;
   ++_counts.bombThrows;
+  if (crowd < kBombCrowd) ++_counts.bossBombs;
   return true;
 }
 

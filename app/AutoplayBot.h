@@ -112,6 +112,7 @@ class AutoplayBot : public PointerSource {
     // Barrels and bombs.
     int barrelAims = 0;          // drags that fired at a barrel with enemies around it
     int bombThrows = 0;          // taps on the HUD bomb button
+    int bossBombs = 0;           // of those, at a ball-throwing boss about to reach the player
     int bombPanelsAnswered = 0;  // bomb panels answered (collect, no thanks or continue)
     // Props.
     int boxAims = 0;      // drags that fired at the box of the colour the task label names

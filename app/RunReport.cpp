@@ -150,6 +150,7 @@ nlohmann::json RunReport::ToJson(const PrefsStore& prefs, const AutoplayBot* bot
     // Barrels and bombs.
     report["bot"]["barrelAims"] = c.barrelAims;
     report["bot"]["bombThrows"] = c.bombThrows;
+    report["bot"]["bossBombs"] = c.bossBombs;
     report["bot"]["bombPanelsAnswered"] = c.bombPanelsAnswered;
     // Spectres and kegs.
     report["bot"]["faintWaits"] = c.faintWaits;

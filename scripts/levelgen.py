@@ -194,11 +194,7 @@ class Level:
         bonus = mech.get("bonus")
         if bonus:
             byaw = max(-8.0, min(8.0, ((lyaw + 180) % 360) - 180))
-            # A box task of the last fight has its shelf 8 ahead of that stop: the bonus stop goes
-            # past it, or the shelf would stand between the stop and its golden enemy.
-            last = len(self.fights)
-            shelf_ahead = any(t["type"] in BOX_TASKS and t["fight"] == last for t in self.e.get("tasks", []))
-            bpos = at(lpos, lyaw, 9.5 if shelf_ahead else 4.0, 0)
+            bpos = at(lpos, lyaw, 4.0, 0)
             self.add_point(bpos, height, byaw, "Bonus", 1)
             gpos = at(bpos, byaw, 12.5, self.rng.uniform(-0.8, 0.8))
             self.groups.append([(bonus, gpos[0], height, gpos[1], yaw_to(gpos, bpos), "Bonus")])
@@ -606,6 +602,10 @@ def check_entry(entry, index):
     for t in entry.get("tasks", []):
         if t["fight"] < 2 or t["fight"] > len(fights):
             sys.exit(f"{where}: a task at fight {t['fight']}: tasks go on the second fight or later")
+        # The shelf of a box task stands 8 ahead of its fight, where a bonus stop's golden enemy
+        # would be behind it: seen from the stop before, it could neither be shot nor walk past.
+        if t["type"] in BOX_TASKS and mech.get("bonus") and t["fight"] == len(fights):
+            sys.exit(f"{where}: a box task on the last fight of a level with a bonus stop; put it on an earlier fight")
 
 
 def main():
