@@ -79,7 +79,7 @@ constexpr float kBombLandsAhead = 9;
 constexpr int kBombCrowd = 3;  // living enemies within a bomb's reach worth a bomb
 // A ball-throwing boss this near the player is worth a bomb on its own: a late gun not yet
 // upgraded may not break it before it arrives.
-constexpr float kBombBossNear = 7;
+constexpr float kBombBossNear = 14;
 constexpr const char* kTaskLabel = "Achievement/Task";  // the HUD's label of the level's task
 constexpr float kUnderLoad = 1.2f;  // an enemy this near below a chain's load, across, is under it
 
