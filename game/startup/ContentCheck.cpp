@@ -1,6 +1,7 @@
 #include "game/startup/ContentCheck.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <cmath>
 #include <fmt/format.h>
@@ -86,6 +87,46 @@ const std::pair<const char*, void (*)(Resources&, const std::string&, ContentErr
     {"data/EnemyList", &CheckRecord<EnemyListData>},
     {"data/EndGame", &CheckRecord<EndGameData>},
     {"data/Achievements", &CheckRecord<AchievementData>}};
+
+// The difficulty curve the level generator writes the levels from (scripts/levelgen.py); the game
+// does not read it. Checked for what the generator and the level table rely on: one entry per
+// level index, in order, each naming its land and the location file it writes.
+constexpr const char* kCurve = "data/Curve";
+
+void CheckCurve(Resources& res, const std::string& name, ContentErrors& errors) {
+  ContentErrors parse;
+  const auto curve = res.ReadJson(name, parse);
+  res.Report(parse);
+  if (!curve) return;
+  const std::string file = res.FileName(name);
+  if (!curve->is_object() || !curve->contains("levels") || !(*curve)["levels"].is_array()) {
+    errors.Add(file, "levels", "no list of levels");
+    return;
+  }
+  const nlohmann::json& levels = (*curve)["levels"];
+  for (size_t i = 0; i < levels.size(); ++i) {
+    const nlohmann::json& entry = levels[i];
+    const std::string at = fmt::format("levels[{}]", i);
+    if (!entry.is_object()) {
+      errors.Add(file, at, "is not an object");
+      continue;
+    }
+    const auto text = [&](const char* key) {
+      return entry.contains(key) && entry[key].is_string() ? entry[key].get<std::string>() : std::string();
+    };
+    if (!entry.contains("index") || !entry["index"].is_number_integer() || entry["index"].get<int64_t>() != static_cast<int64_t>(i))
+      errors.Add(file, at + ".index", fmt::format("is not {}, the entry's place in the list", i));
+    const std::string land = text("land");
+    if (land != "Meadow" && land != "Autumn" && land != "Desert" && land != "Snow")
+      errors.Add(file, at + ".land", "is not one of Meadow, Autumn, Desert, Snow");
+    const std::string location = text("file");
+    const bool plain = !location.empty() && std::all_of(location.begin(), location.end(), [](char ch) {
+      return std::isalnum(static_cast<unsigned char>(ch)) != 0;
+    });
+    if (!plain || !fs::exists(res.ContentDir() / "locations" / (location + ".json")))
+      errors.Add(file, at + ".file", fmt::format("'{}' names no location of locations/", location));
+  }
+}
 
 bool InFolder(const std::string& name, std::string_view folder) {
   return name.size() > folder.size() && name.compare(0, folder.size(), folder) == 0 && name[folder.size()] == '/';
@@ -350,6 +391,10 @@ bool CheckContentFile(Resources& res, const std::string& name, ContentErrors& ru
       check(res, name, rules);
       return true;
     }
+  if (name == kCurve) {
+    CheckCurve(res, name, rules);
+    return true;
+  }
   if (InFolder(name, "skies")) {
     res.LoadData<RenderSettings>(name);
   } else if (InFolder(name, "anim/controllers")) {
@@ -384,6 +429,7 @@ ContentCheckResult CheckAllContent(Resources& res) {
   for (const char* folder : kTemplateFolders)
     for (const auto& name : NamesIn(root, folder)) check(name);
   for (const auto& record : kRecords) check(record.first);
+  if (fs::exists(root / (std::string(kCurve) + ".json"))) check(kCurve);
   CheckAchievementPoints(res, rules);
   for (const auto& name : NamesIn(root, "skies")) check(name);
   if (auto catalogue = res.LoadData<EnemyListData>("data/EnemyList"))

@@ -300,3 +300,36 @@ TEST_F(BrokenContent, AFileThatIsNotJsonIsNamedWithTheParseFault) {
 }
 
 }  // namespace
+
+// The level generator's curve, when the content has one: each entry in its place, in a land,
+// naming a location file of its own.
+TEST_F(BrokenContent, TheLevelCurveIsCheckedWhenThereIsOne) {
+  const std::string good = R"({"levels": [{"index": 0, "file": "L0", "land": "Meadow"}]})";
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* message;  // empty: no fault
+  };
+  const Case cases[] = {
+      {"a curve that fits", good, ""},
+      {"no list of levels", R"({"levels": 3})", "data/Curve.json: levels: no list of levels"},
+      {"an entry out of its place", R"({"levels": [{"index": 1, "file": "L0", "land": "Meadow"}]})",
+       "data/Curve.json: levels[0].index: is not 0, the entry's place in the list"},
+      {"a land the game has not", R"({"levels": [{"index": 0, "file": "L0", "land": "Moon"}]})",
+       "data/Curve.json: levels[0].land: is not one of Meadow, Autumn, Desert, Snow"},
+      {"a file that is not there", R"({"levels": [{"index": 0, "file": "L9", "land": "Meadow"}]})",
+       "data/Curve.json: levels[0].file: 'L9' names no location of locations/"},
+      {"a file name that leaves the folder", R"({"levels": [{"index": 0, "file": "../scenes/Level", "land": "Meadow"}]})",
+       "data/Curve.json: levels[0].file: '../scenes/Level' names no location of locations/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CopyTestContent();
+    std::ofstream(dir / "data" / "Curve.json") << c.text;
+    const std::string all = Joined(Check());
+    if (std::string(c.message).empty())
+      EXPECT_EQ(all, "");
+    else
+      EXPECT_NE(all.find((dir / c.message).string()), std::string::npos) << all;
+  }
+}
