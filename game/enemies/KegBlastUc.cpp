@@ -1,12 +1,9 @@
 #include "game/enemies/KegBlastUc.h"
 
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
-#include "engine/core/Resources.h"
 #include "game/enemies/EnemyUc.h"
-#include "game/props/AreaDestroyerUc.h"
+#include "game/props/BarrelUc.h"
 #include "game/services/PlayStats.h"
-#include "game/services/SoundManager.h"
 
 namespace shardshot {
 
@@ -37,14 +34,7 @@ void KegBlastUc::Explode() {
   Engine& engine = Object().GetEngine();
   const Vec3 at = BlastCenter();
   ++PlayStats::Current().kegBlasts;
-  AreaDestroyerUc::Blast(engine, at, radius, damage, DamageAnimationType::Barrel);
-  SoundManager::Instance().PlayKill();
-  SoundManager::Instance().PlayRocks();
-  if (explosionTemplate.Empty()) return;  // a blast without a look
-  if (auto effect = Resources::Current().Load(explosionTemplate))
-    effect->Instantiate(engine, at, math::Identity());
-  else
-    Log::Error("KegBlastUc on '{}': the explosion template '{}' did not load", Object().Name(), explosionTemplate.name);
+  BarrelUc::Explosion(engine, at, radius, damage, explosionTemplate, "KegBlastUc on '" + Object().Name() + "'");
 }
 
 }  // namespace shardshot

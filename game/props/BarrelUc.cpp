@@ -28,14 +28,20 @@ void BarrelUc::Destroy() {
   const Vec3 position = GetTransform().Position();
   ++PlayStats::Current().barrelsExploded;
   GEventPool::SendMessage(AchievementEvents::BarrelDamageEvent{});
-  AreaDestroyerUc::Blast(engine, position, radius, damage, DamageAnimationType::Barrel);
+  Explosion(engine, position, radius, damage, explosionTemplate, "BarrelUc on '" + Object().Name() + "'");
+  engine.Destroy(Object());
+}
+
+void BarrelUc::Explosion(Engine& engine, const Vec3& at, float radius, int damage, const TemplateRef& look,
+                         const std::string& owner) {
+  AreaDestroyerUc::Blast(engine, at, radius, damage, DamageAnimationType::Barrel);
   SoundManager::Instance().PlayKill();
   SoundManager::Instance().PlayRocks();
-  if (auto effect = Resources::Current().Load(explosionTemplate))
-    effect->Instantiate(engine, position, math::Identity());
-  else if (!explosionTemplate.name.empty())
-    Log::Error("BarrelUc on '{}': the explosion template '{}' did not load", Object().Name(), explosionTemplate.name);
-  engine.Destroy(Object());
+  if (look.Empty()) return;  // a blast without a look
+  if (auto effect = Resources::Current().Load(look))
+    effect->Instantiate(engine, at, math::Identity());
+  else
+    Log::Error("{}: the explosion template '{}' did not load", owner, look.name);
 }
 
 }  // namespace shardshot

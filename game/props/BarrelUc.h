@@ -19,6 +19,11 @@ class BarrelUc : public Component {
   void Awake() override;
   /// Explodes, once.
   void Destroy();
+  /// The blast of anything that blows up like a barrel: every body part within `radius` of `at`
+  /// takes `damage`, the blast sounds play and `look`, when named, is left there (`owner` names
+  /// the object in the message when it does not load).
+  static void Explosion(Engine& engine, const Vec3& at, float radius, int damage, const TemplateRef& look,
+                        const std::string& owner);
 
  private:
   bool _exploded = false;  // several hits can land in one frame: the barrel explodes once

@@ -22,14 +22,14 @@ namespace {
 
 using Damage = DamageAnimationType;
 
-class SpecialEnemies : public EnemyTestBed {
+class KegSpectreAndFlyer : public EnemyTestBed {
  protected:
   // What a shot looks for: the game's shot layers.
   static constexpr unsigned kShotMask =
       Layers::Mask(Layers::Default) | Layers::Mask(Layers::VisiblePart) | Layers::Mask(Layers::Enemy);
 };
 
-TEST_F(SpecialEnemies, AKegGoesOffAtItsDeathBreakingTheEnemiesInReachAndSparingAHostage) {
+TEST_F(KegSpectreAndFlyer, AKegGoesOffAtItsDeathBreakingTheEnemiesInReachAndSparingAHostage) {
   struct Case {
     const char* name;
     bool dies;  // else a heavy hit it survives
@@ -74,7 +74,7 @@ TEST_F(SpecialEnemies, AKegGoesOffAtItsDeathBreakingTheEnemiesInReachAndSparingA
   }
 }
 
-TEST_F(SpecialEnemies, AFaintSpectreLetsTheAimRayThroughAndASolidOneStopsIt) {
+TEST_F(KegSpectreAndFlyer, AFaintSpectreLetsTheAimRayThroughAndASolidOneStopsIt) {
   EnemyUc& enemy = MakeEnemy({30, 0, 100}, false);
   BodyColliderUc& part = AddPart(enemy.GetTransform(), "Chest", 2, 50);
   part.Object().SetLayer(Layers::Enemy);
@@ -134,7 +134,7 @@ TEST_F(SpecialEnemies, AFaintSpectreLetsTheAimRayThroughAndASolidOneStopsIt) {
   EXPECT_EQ(body->Layer(), Layers::Enemy);
 }
 
-TEST_F(SpecialEnemies, AFlyerStaysAloftSwoopsByDistanceAndLosesAKnocksSpeed) {
+TEST_F(KegSpectreAndFlyer, AFlyerStaysAloftSwoopsByDistanceAndLosesAKnocksSpeed) {
   HoverUc rule;
   rule.height = 2.2f;
   rule.lowHeight = 0.9f;
@@ -166,7 +166,7 @@ TEST_F(SpecialEnemies, AFlyerStaysAloftSwoopsByDistanceAndLosesAKnocksSpeed) {
 
 // The lava giant's ball, as shipped: thrown by a DaemonUc, it flies at the player; a shot's
 // damage bursts it short of the player (shot down, no kill), and one left alone loses the level.
-TEST_F(SpecialEnemies, ALavaBallIsThrownAndShotDownOrLosesTheLevelWhenLeftAlone) {
+TEST_F(KegSpectreAndFlyer, ALavaBallIsThrownAndShotDownOrLosesTheLevelWhenLeftAlone) {
   SceneObject& player = *engine->FindWithTag("Player");
   const Vec3 at = player.GetTransform().Position();
   for (bool shoot : {true, false}) {
@@ -208,7 +208,7 @@ TEST_F(SpecialEnemies, ALavaBallIsThrownAndShotDownOrLosesTheLevelWhenLeftAlone)
   }
 }
 
-TEST_F(SpecialEnemies, ContentFaultsAreNamed) {
+TEST_F(KegSpectreAndFlyer, ContentFaultsAreNamed) {
   GhostUc longFaint;
   longFaint.solidTime = 1;
   longFaint.faintTime = 2;
