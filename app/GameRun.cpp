@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <string_view>
 #include <thread>
 
 #include "app/AppDisplay.h"
@@ -15,6 +16,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/PrefsStore.h"
+#include "engine/core/ProcessClock.h"
 #include "engine/core/Resources.h"
 #include "engine/device/DeviceModule.h"
 #include "game/level/LevelManager.h"
@@ -28,6 +30,8 @@ constexpr float kStuckSeconds = 600;
 // After the last level asked for is won, game seconds to wait for the next level to load (the
 // win screen pays and moves on) before stopping anyway.
 constexpr float kSettleSeconds = 120;
+// The build scene the levels are played in (the run opens on "Preload").
+constexpr std::string_view kLevelScene = "Level";
 
 bool WriteReport(const std::string& path, const nlohmann::json& report) {
   std::ofstream out(path);
@@ -106,9 +110,10 @@ int RunGame(const AppOptions& options, Resources& resources, const std::string& 
         (options.levels == 0 || engine.SceneHandle() != sceneAtLastWin || time.unscaledTime - lastWinTime > kSettleSeconds))
       break;  // the last level asked for is won, paid and the next one is loaded
     engine.Step();
-    const Engine::FrameCost& cost = engine.LastFrameCost();
-    report.RecordFrame(cost.simulationMs, cost.renderMs);
+    const double frameEndMs = ProcessClock::MsSinceStart();
     report.Levels().Observe(engine, stats, time.frameCount);
+    report.RecordFrame(engine.LastFrameCost(), report.Levels().OpenIndex(), frameEndMs,
+                       engine.ActiveSceneName() == kLevelScene);
     if (stats.levelsWon != wins) {
       wins = stats.levelsWon;
       sceneAtLastWin = engine.SceneHandle();
@@ -139,6 +144,7 @@ int RunGame(const AppOptions& options, Resources& resources, const std::string& 
   prefs.Flush();  // so the report says whether this run's progress reached the disk
   bool written = display.WriteScreenshot(options);
   const double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  if (!options.headless) report.SetWindowed(time.targetFrameRate);  // set by the level as it starts
   nlohmann::json summary = report.ToJson(prefs, bot.get(), time.frameCount, wallSeconds);
   if (options.autoplay || !options.reportPath.empty()) {
     std::printf("%s\n", RunReport::Summary(summary).c_str());

@@ -2,10 +2,16 @@
 
 #include <cmath>
 
+#include <algorithm>
+
 #include "engine/core/Engine.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "game/enemies/CreateEnemySystem.h"
+#include "game/enemies/EnemyUc.h"
 #include "game/level/LevelManager.h"
 #include "game/level/ShowEnvironmentUc.h"
 #include "game/services/PlayStats.h"
+#include "game/startup/EcsStartup.h"
 
 namespace shardshot {
 
@@ -29,11 +35,24 @@ std::string LandOf(const Engine& engine, const LevelManager& level) {
   if (variant < 0 || variant >= static_cast<int>(environment->environmentObjects.size())) return "";
   return environment->environmentObjects[static_cast<size_t>(variant)].name;
 }
+
+// The level's enemies alive now: spawned from the pool (so on in the scene) and not yet dead.
+int LivingEnemies(const EcsStartup* ecs) {
+  const CreateEnemySystem* enemies = ecs ? ecs->GetCreateEnemySystem() : nullptr;
+  if (!enemies) return 0;
+  int living = 0;
+  for (const Ref<EnemyUc>& ref : enemies->PooledEnemies()) {
+    const EnemyUc* enemy = ref.Get();
+    if (enemy && enemy->Object().ActiveInHierarchy() && !enemy->GetDead()) ++living;
+  }
+  return living;
+}
 }  // namespace
 
 void LevelRecords::Observe(const Engine& engine, const PlayStats& stats, int frameCount) {
   if (engine.SceneHandle() != _scene) {
     _scene = engine.SceneHandle();
+    _ecs = MakeRef(engine.FindObjectOfType<EcsStartup>(true));
     if (const auto* level = engine.FindObjectOfType<LevelManager>(true)) {
       Entry entry;
       entry.location = level->GetLocationTemplate().name;
@@ -72,6 +91,9 @@ void LevelRecords::Observe(const Engine& engine, const PlayStats& stats, int fra
     return;
   }
   Entry& open = _entries.back();
+  if (const PhysicsWorld* physics = PhysicsWorld::Of(engine))
+    open.maxAwakeBodies = std::max(open.maxAwakeBodies, static_cast<int>(physics->AwakeBodyCount()));
+  open.maxLivingEnemies = std::max(open.maxLivingEnemies, LivingEnemies(_ecs.Get()));
   if (stats.levelsLost != _losses) open.losses += stats.levelsLost - _losses;
   if (stats.levelsWon != _wins && !open.won) {
     open.won = true;
@@ -118,7 +140,9 @@ nlohmann::json LevelRecords::ToJson(const std::vector<Entry>& entries) {
                     {"seconds", std::round(e.frames / kFramesPerSecond * 100.0) / 100.0},
                     {"adFrames", e.adFrames},
                     {"playSeconds", std::round((e.frames - e.adFrames) / kFramesPerSecond * 100.0) / 100.0},
-                    {"framesAfterWin", e.framesAfterWin}});
+                    {"framesAfterWin", e.framesAfterWin},
+                    {"maxAwakeBodies", e.maxAwakeBodies},
+                    {"maxLivingEnemies", e.maxLivingEnemies}});
   return list;
 }
 

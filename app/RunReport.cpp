@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "engine/core/PrefsStore.h"
+#include "engine/core/ProcessClock.h"
 #include "game/economy/MoneyManager.h"
 #include "game/level/LevelManager.h"
 #include "game/props/BombManager.h"
@@ -38,9 +39,39 @@ double FrameCostHistogram::Percentile(double fraction) const {
   return _max;
 }
 
-void RunReport::RecordFrame(double simulationMs, double renderMs) {
-  _simulation.Add(simulationMs);
-  _render.Add(renderMs);
+void RunReport::LoadCosts::Add(const Engine::FrameCost& cost) {
+  ++count;
+  simulationMaxMs = std::max(simulationMaxMs, cost.simulationMs);
+  simulationTotalMs += cost.simulationMs;
+  renderMaxMs = std::max(renderMaxMs, cost.renderMs);
+  renderTotalMs += cost.renderMs;
+}
+
+void RunReport::RecordFrame(const Engine::FrameCost& cost, int level, double endMs, bool levelScene) {
+  if (_firstFrameMs < 0) _firstFrameMs = endMs;
+  if (_firstLevelFrameMs < 0 && levelScene) _firstLevelFrameMs = endMs;
+  LevelCosts* levelCosts = nullptr;
+  if (level >= 0) {
+    if (static_cast<size_t>(level) >= _levelCosts.size()) _levelCosts.resize(static_cast<size_t>(level) + 1);
+    levelCosts = &_levelCosts[static_cast<size_t>(level)];
+  }
+  if (cost.loadedScene) {
+    _loads.Add(cost);
+    if (levelCosts) levelCosts->loads.Add(cost);
+  } else {
+    _simulation.Add(cost.simulationMs);
+    _render.Add(cost.renderMs);
+    _frame.Add(cost.simulationMs + cost.renderMs);
+    if (_lastFrameEndMs >= 0) {
+      _interval.Add(endMs - _lastFrameEndMs);
+      _playWallMs += endMs - _lastFrameEndMs;
+    }
+    if (levelCosts) {
+      levelCosts->simulation.Add(cost.simulationMs);
+      levelCosts->render.Add(cost.renderMs);
+    }
+  }
+  _lastFrameEndMs = endMs;
 }
 
 void RunReport::RecordLevelWon() { _rssAfterLevel.push_back(CurrentRssMb()); }
@@ -58,12 +89,58 @@ double RunReport::CurrentRssMb() {
   return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
+namespace {
+double RoundMs(double ms) { return std::round(ms * 1000.0) / 1000.0; }
+
+nlohmann::json Costs(const FrameCostHistogram& h) {
+  return nlohmann::json{{"p50", RoundMs(h.Percentile(0.5))}, {"p99", RoundMs(h.Percentile(0.99))}, {"max", RoundMs(h.Max())}};
+}
+}  // namespace
+
+nlohmann::json RunReport::PerformanceJson(const std::vector<LevelRecords::Entry>& levels, double wallSeconds) const {
+  nlohmann::json rss = nlohmann::json::array();
+  for (double mb : _rssAfterLevel) rss.push_back(std::round(mb * 10.0) / 10.0);
+  nlohmann::json perLevel = nlohmann::json::array();
+  for (size_t i = 0; i < levels.size(); ++i) {
+    static const LevelCosts kNone;
+    const LevelCosts& c = i < _levelCosts.size() ? _levelCosts[i] : kNone;
+    perLevel.push_back({{"location", levels[i].location},
+                        {"simulationMs", Costs(c.simulation)},
+                        {"renderMs", Costs(c.render)},
+                        {"loadFrames", c.loads.count},
+                        {"loadMs", RoundMs(c.loads.simulationTotalMs + c.loads.renderTotalMs)}});
+  }
+  auto startUp = [](double ms) { return ms < 0 ? nlohmann::json(nullptr) : nlohmann::json(std::round(ms * 10.0) / 10.0); };
+  nlohmann::json perf = {
+      {"simulationMs", Costs(_simulation)},
+      {"renderMs", Costs(_render)},
+      {"frameMs", Costs(_frame)},
+      {"loads",
+       {{"count", _loads.count},
+        {"simulationMs", {{"max", RoundMs(_loads.simulationMaxMs)}, {"total", RoundMs(_loads.simulationTotalMs)}}},
+        {"renderMs", {{"max", RoundMs(_loads.renderMaxMs)}, {"total", RoundMs(_loads.renderTotalMs)}}}}},
+      {"firstFrameMs", startUp(_firstFrameMs)},
+      {"firstLevelFrameMs", startUp(_firstLevelFrameMs)},
+      {"startClock", ProcessClock::CountsFromKernelStart() ? "process" : "main"},
+      {"levels", perLevel},
+      {"peakRssMb", std::round(PeakRssMb() * 10.0) / 10.0},
+      {"rssMbAfterEachWin", rss},
+      {"wallSeconds", std::round(wallSeconds * 100.0) / 100.0},
+  };
+  if (_windowed) {
+    // Play frames per second of wall time, and the typical frame's pace: the window waits for
+    // the target rate, so neither goes above it.
+    const double median = _interval.Percentile(0.5);
+    perf["fps"] = {{"targetFrameRate", _targetFrameRate > 0 ? nlohmann::json(_targetFrameRate) : nlohmann::json(nullptr)},
+                   {"perWallSecond", _playWallMs > 0 ? std::round(static_cast<double>(_interval.Count()) / _playWallMs * 1e4) / 10.0 : 0.0},
+                   {"medianInterval", median > 0 ? std::round(1000.0 / median * 10.0) / 10.0 : 0.0},
+                   {"medianIntervalMs", RoundMs(median)}};
+  }
+  return perf;
+}
+
 nlohmann::json RunReport::ToJson(const PrefsStore& prefs, const AutoplayBot* bot, int frames, double wallSeconds) const {
   const PlayStats& stats = PlayStats::Current();
-  auto costs = [](const FrameCostHistogram& h) {
-    auto round = [](double ms) { return std::round(ms * 1000.0) / 1000.0; };
-    return nlohmann::json{{"p50", round(h.Percentile(0.5))}, {"p99", round(h.Percentile(0.99))}, {"max", round(h.Max())}};
-  };
   nlohmann::json report = {
       {"levelsWon", stats.levelsWon},
       {"levelsLost", stats.levelsLost},
@@ -135,7 +212,8 @@ nlohmann::json RunReport::ToJson(const PrefsStore& prefs, const AutoplayBot* bot
     report["props"]["stoneAims"] = bot->GetCounts().stoneAims;
   }
   // One entry per level played, won or left, in order.
-  report["levels"] = LevelRecords::ToJson(_levels.Entries(frames));
+  const std::vector<LevelRecords::Entry> levels = _levels.Entries(frames);
+  report["levels"] = LevelRecords::ToJson(levels);
   if (bot) {
     const AutoplayBot::Counts& c = bot->GetCounts();
     report["bot"] = {{"starts", c.starts},       {"aimedShots", c.aimedShots}, {"headAims", c.headAims}, {"fireBallAims", c.fireBallAims},
@@ -197,15 +275,7 @@ nlohmann::json RunReport::ToJson(const PrefsStore& prefs, const AutoplayBot* bot
                           {"musicStarts", stats.musicStarts},     {"lands", lands},
                           {"uiTaps", stats.uiTaps}};
   }
-  nlohmann::json rss = nlohmann::json::array();
-  for (double mb : _rssAfterLevel) rss.push_back(std::round(mb * 10.0) / 10.0);
-  report["performance"] = {
-      {"simulationMs", costs(_simulation)},
-      {"renderMs", costs(_render)},
-      {"peakRssMb", std::round(PeakRssMb() * 10.0) / 10.0},
-      {"rssMbAfterEachWin", rss},
-      {"wallSeconds", std::round(wallSeconds * 100.0) / 100.0},
-  };
+  report["performance"] = PerformanceJson(levels, wallSeconds);
   return report;
 }
 
@@ -215,14 +285,16 @@ std::string RunReport::Summary(const nlohmann::json& r) {
   const bool saved = r.value("progressSaved", true);
   const std::string line = fmt::format(
       "shardshot: won {} lost {} | money {} keys {} bombs {} | level {} (shown {}) | {} shots {} hits {} headshots "
-      "{} perfect | {} queue hits {} pieces | {} ads | {} frames, sim p50 {:.2f} p99 {:.2f} max {:.2f} ms, render p99 {:.2f} ms, peak {:.0f} MB",
+      "{} perfect | {} queue hits {} pieces | {} ads | {} frames, sim p50 {:.2f} p99 {:.2f} max {:.2f} ms, render p99 {:.2f} ms, "
+      "{} loads, first frame {:.0f} ms, peak {:.0f} MB",
       r["levelsWon"].get<int>(), r["levelsLost"].get<int>(), r["money"].get<int>(), r["keys"].get<int>(),
       r["bombs"]["storedBomb"].get<int>(), r["storedLevel"].get<int>(), r["storedFakeLevel"].get<int>(), r["shots"].get<int>(),
       r["hits"].get<int>(), r["headshots"].get<int>(), r["perfectShots"].get<int>(),
       r.value("queueHits", 0), r.value("piecesReleased", 0),
       ads["interstitial"].get<int>() + ads["rewarded"].get<int>(), r["frames"].get<int>(),
       perf["simulationMs"]["p50"].get<double>(), perf["simulationMs"]["p99"].get<double>(),
-      perf["simulationMs"]["max"].get<double>(), perf["renderMs"]["p99"].get<double>(), perf["peakRssMb"].get<double>());
+      perf["simulationMs"]["max"].get<double>(), perf["renderMs"]["p99"].get<double>(), perf["loads"]["count"].get<int>(),
+      perf["firstFrameMs"].is_number() ? perf["firstFrameMs"].get<double>() : 0.0, perf["peakRssMb"].get<double>());
   return saved ? line : line + " | progress not saved";
 }
 

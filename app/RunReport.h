@@ -4,6 +4,9 @@
 // and their banners, the advertisements, the bot's answers, the frames, what the frames cost and the memory. Everything outside "performance" is
 // the same on every run of the same seed and input; "performance" is measured on the machine.
 // A run whose progress could not be written says so ("progressSaved", "progress not saved").
+// Frame costs are play's: a frame that loaded a scene is counted apart ("loads", each level's
+// "loadMs"), so a level load does not pass for a slow frame of play; the start-up times count
+// from the process's start (ProcessClock).
 #include <array>
 #include <cstdint>
 #include <nlohmann/json.hpp>
@@ -12,6 +15,7 @@
 
 #include "app/AutoplayBot.h"
 #include "app/LevelRecords.h"
+#include "engine/core/Engine.h"
 
 namespace shardshot {
 
@@ -38,13 +42,25 @@ class FrameCostHistogram {
 
 class RunReport {
  public:
-  /// The frame's simulation and render cost.
-  void RecordFrame(double simulationMs, double renderMs);
+  /// One frame of the run: its cost and whether it loaded a scene; `level`, the level entry it
+  /// belongs to (LevelRecords::OpenIndex, -1 before the first level); `endMs`, when it ended
+  /// (ProcessClock, before any wait for the frame rate); `levelScene`, whether it showed the
+  /// level scene.
+  void RecordFrame(const Engine::FrameCost& cost, int level, double endMs, bool levelScene);
+  /// A run in a window, whose frames wait for the frame rate the game asked for (none when not
+  /// positive): the report gives its frames per second.
+  void SetWindowed(int targetFrameRate) {
+    _windowed = true;
+    _targetFrameRate = targetFrameRate;
+  }
   /// A level was won: notes the memory in use at that point.
   void RecordLevelWon();
   /// The report of the run so far, reading the saved counters from `prefs`; `bot` is null
   /// when nobody played automatically.
   nlohmann::json ToJson(const PrefsStore& prefs, const AutoplayBot* bot, int frames, double wallSeconds) const;
+  /// The report's "performance": the whole run's figures, then one entry per level of `levels`
+  /// (the run's level entries, in order) with its own.
+  nlohmann::json PerformanceJson(const std::vector<LevelRecords::Entry>& levels, double wallSeconds) const;
   /// The one-line summary of a report made by ToJson.
   static std::string Summary(const nlohmann::json& report);
 
@@ -57,8 +73,29 @@ class RunReport {
   static double CurrentRssMb();
 
  private:
+  // Loads' costs: how many, the longest and all together.
+  struct LoadCosts {
+    int count = 0;
+    double simulationMaxMs = 0, simulationTotalMs = 0, renderMaxMs = 0, renderTotalMs = 0;
+    void Add(const Engine::FrameCost& cost);
+  };
+  // One level's play frames and its load frames apart.
+  struct LevelCosts {
+    FrameCostHistogram simulation, render;
+    LoadCosts loads;
+  };
+
+  // Play frames (no scene loaded in them).
   FrameCostHistogram _simulation;
   FrameCostHistogram _render;
+  FrameCostHistogram _frame;     // simulation + render
+  FrameCostHistogram _interval;  // from the end of the frame before, waits included
+  double _playWallMs = 0;        // the play frames' intervals added up
+  LoadCosts _loads;
+  std::vector<LevelCosts> _levelCosts;  // by level entry
+  double _firstFrameMs = -1, _firstLevelFrameMs = -1, _lastFrameEndMs = -1;
+  bool _windowed = false;  // headless frames wait for nothing: no frame rate to give
+  int _targetFrameRate = 0;
   std::vector<double> _rssAfterLevel;
   LevelRecords _levels;
 };

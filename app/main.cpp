@@ -15,6 +15,7 @@
 #include "engine/core/ContentLocation.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessClock.h"
 #include "engine/core/Resources.h"
 #include "game/startup/ContentCheck.h"
 
@@ -34,6 +35,7 @@ fs::path DefaultPrefsPath() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ProcessClock::MarkMainStart();  // start-up times count from here where the kernel cannot say
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
     std::fputs(AppUsage(), stdout);

@@ -1,7 +1,11 @@
 // Whole runs of the game played by its bot, headless, from a fresh store: what a frame costs in
 // real play and how much memory a run holds.
 //   BM_TenLevelRun: ten levels; the goals are a simulation p99 under 4 ms per frame (a quarter
-//     of a 60 Hz frame) and peak memory under 300 MB.
+//     of a 60 Hz frame) in every level and peak memory under 300 MB.
+//   BM_TenLevelRunRendered: the same ten levels drawn offscreen at 720x1280 (as --screenshot
+//     makes a headless run draw), so every frame pays the renderer too: the goals are a render
+//     p99 within a 60 Hz frame (16.7 ms) and a median frame under 10 ms. Minutes long; never
+//     part of CI (bench/scenario --rendered).
 //   BM_FullRunSoak: the full run, every ordinary level of the list won in a row with the bonus
 //     levels offered on the way (--levels all), twice over in one process on one store: the
 //     first pass loads every level's content into the content library, so the memory held after
@@ -29,8 +33,8 @@ using namespace shardshot;
 namespace {
 
 // `levels` won levels, or with -1 the whole level list, `passes` times over in one process on
-// one store and one content library; the report of each pass.
-std::vector<nlohmann::json> PlayLevels(benchmark::State& state, int levels, int passes = 1) {
+// one store and one content library, drawn offscreen when `rendered`; the report of each pass.
+std::vector<nlohmann::json> PlayLevels(benchmark::State& state, int levels, int passes = 1, bool rendered = false) {
   Log::SetQuiet(true);
   RegisterGameTypes();
   fs::path dir = fs::temp_directory_path() / ("shardshot-bench-" + std::to_string(levels));
@@ -43,6 +47,7 @@ std::vector<nlohmann::json> PlayLevels(benchmark::State& state, int levels, int 
   options.allLevels = levels < 0;
   options.seed = 1;
   options.reportPath = (dir / "report.json").string();
+  if (rendered) options.screenshotPath = (dir / "last.png").string();  // draws every frame offscreen
   Resources resources(SHARDSHOT_SOURCE_DIR "/content");
   std::vector<nlohmann::json> reports;
   for (int pass = 0; pass < passes; ++pass) {
@@ -66,6 +71,12 @@ void ReportCounters(benchmark::State& state, const nlohmann::json& report) {
   state.counters["sim_p99_ms"] = perf["simulationMs"]["p99"].get<double>();
   state.counters["sim_max_ms"] = perf["simulationMs"]["max"].get<double>();
   state.counters["peak_rss_mb"] = perf["peakRssMb"].get<double>();
+  // Play frames only above; the scene loads apart, and the worst level's own p99.
+  state.counters["load_sim_max_ms"] = perf["loads"]["simulationMs"]["max"].get<double>();
+  double worstLevel = 0;
+  for (const auto& level : perf["levels"]) worstLevel = std::max(worstLevel, level["simulationMs"]["p99"].get<double>());
+  state.counters["worst_level_sim_p99_ms"] = worstLevel;
+  if (perf["firstFrameMs"].is_number()) state.counters["first_frame_ms"] = perf["firstFrameMs"].get<double>();
 }
 
 void BM_TenLevelRun(benchmark::State& state) {
@@ -74,6 +85,21 @@ void BM_TenLevelRun(benchmark::State& state) {
   ReportCounters(state, report);
 }
 BENCHMARK(BM_TenLevelRun)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_TenLevelRunRendered(benchmark::State& state) {
+  nlohmann::json report;
+  for (auto _ : state) report = PlayLevels(state, 10, 1, true).front();
+  ReportCounters(state, report);
+  if (report.is_discarded()) return;
+  const auto& perf = report["performance"];
+  state.counters["render_p50_ms"] = perf["renderMs"]["p50"].get<double>();
+  state.counters["render_p99_ms"] = perf["renderMs"]["p99"].get<double>();
+  state.counters["render_max_ms"] = perf["renderMs"]["max"].get<double>();
+  state.counters["frame_p50_ms"] = perf["frameMs"]["p50"].get<double>();
+  state.counters["frame_p99_ms"] = perf["frameMs"]["p99"].get<double>();
+  state.counters["load_render_max_ms"] = perf["loads"]["renderMs"]["max"].get<double>();
+}
+BENCHMARK(BM_TenLevelRunRendered)->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_FullRunSoak(benchmark::State& state) {
   std::vector<nlohmann::json> reports;

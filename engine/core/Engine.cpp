@@ -350,13 +350,14 @@ void Engine::Step() {
   _routines.Step();
   _delayed.RunDue();
   ApplyDestroys();
-  if (!_pendingScene.empty()) DoSceneLoad(std::string(_pendingScene));
+  const bool loadedScene = !_pendingScene.empty();
+  if (loadedScene) DoSceneLoad(std::string(_pendingScene));
   if (_prefs) _prefs->Commit();
   const Wall::time_point simulated = Wall::now();
   if (_rendering)
     for (auto& m : _modules) m->Render(*this);
   auto ms = [](Wall::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
-  _lastFrameCost = {ms(simulated - frameStart), ms(Wall::now() - simulated)};
+  _lastFrameCost = {ms(simulated - frameStart), ms(Wall::now() - simulated), loadedScene};
 }
 
 void Engine::RunFrames(int frames) {

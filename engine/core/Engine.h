@@ -119,10 +119,13 @@ class Engine {
   void SetRendering(bool on) { _rendering = on; }
   bool Rendering() const { return _rendering; }
   /// Wall-clock cost of the last frame, measured whatever the clock: steps 1 to 6 are the
-  /// simulation, step 7 the rendering and mixing.
+  /// simulation, step 7 the rendering and mixing. A frame that loaded a scene in step 6 says so:
+  /// its cost is the load's more than play's. (A scene loaded with LoadSceneNow before the first
+  /// frame belongs to start-up and marks no frame.)
   struct FrameCost {
     double simulationMs = 0;
     double renderMs = 0;
+    bool loadedScene = false;
   };
   const FrameCost& LastFrameCost() const { return _lastFrameCost; }
   void RequestQuit() { _quit = true; }

@@ -45,5 +45,6 @@ bool PhysicsWorld::QueriesHitTriggers() const { return _impl->QueriesHitTriggers
 
 size_t PhysicsWorld::BodyCount() const { return _impl->BodyCount(); }
 size_t PhysicsWorld::ColliderCount() const { return _impl->ColliderCount(); }
+size_t PhysicsWorld::AwakeBodyCount() const { return _impl->AwakeBodyCount(); }
 
 }  // namespace shardshot

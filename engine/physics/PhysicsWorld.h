@@ -80,6 +80,9 @@ class PhysicsWorld : public EngineModule {
   /// Bodies and colliders taking part in the simulation now.
   size_t BodyCount() const;
   size_t ColliderCount() const;
+  /// Of those bodies, the moving ones the simulation has not put to sleep (counted on each call,
+  /// one look per body).
+  size_t AwakeBodyCount() const;
 
  private:
   friend class PhysicsWorldImpl;

@@ -174,6 +174,12 @@ size_t PhysicsWorldImpl::BodyCount() const {
   return std::count_if(_bodies.begin(), _bodies.end(), [](const Rigidbody* b) { return b->_inWorld; });
 }
 
+size_t PhysicsWorldImpl::AwakeBodyCount() const {
+  // Kinematic bodies are moved by game code, never put to sleep: they are not counted.
+  return std::count_if(_bodies.begin(), _bodies.end(),
+                       [](const Rigidbody* b) { return b->_inWorld && !b->_isKinematic && b->_rb->isActive(); });
+}
+
 size_t PhysicsWorldImpl::ColliderCount() const {
   return std::count_if(_colliders.begin(), _colliders.end(),
                        [](const Collider* c) { return c->_placement != Collider::Placement::Out; });

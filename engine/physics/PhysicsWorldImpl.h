@@ -82,6 +82,7 @@ class PhysicsWorldImpl {
   unsigned CollisionMask(int layer) const;
   size_t BodyCount() const;
   size_t ColliderCount() const;
+  size_t AwakeBodyCount() const;
 
   // Registration, called by the components.
   void Register(Collider& c);

@@ -98,7 +98,7 @@ void EcsStartup::Start() {
   _systems->Add(std::make_unique<TouchSystem>());
   _systems->Add(std::make_unique<AimSystem>());
   _gunSystem = &_systems->Add(std::make_unique<GunSystem>(&ShotResolution::Resolve));
-  _systems->Add(std::make_unique<CreateEnemySystem>());
+  _createEnemySystem = &_systems->Add(std::make_unique<CreateEnemySystem>());
   _systems->Add(std::make_unique<CameraSystem>());
   _systems->Add(std::make_unique<EmitterSystem>());
   _endGameLocationSystem = &_systems->Add(std::make_unique<EndGameLocationSystem>());
@@ -133,6 +133,9 @@ void EcsStartup::OnDestroy() {
     _systems->Destroy();
     _systems.reset();
   }
+  _gunSystem = nullptr;
+  _createEnemySystem = nullptr;
+  _endGameLocationSystem = nullptr;
   _world.reset();
 }
 

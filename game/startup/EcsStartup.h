@@ -20,6 +20,7 @@ namespace shardshot {
 class Camera;
 class EmitterUc;
 class GunSystem;
+class CreateEnemySystem;
 class EndGameLocationSystem;
 
 class EcsStartup : public Component {
@@ -48,6 +49,8 @@ class EcsStartup : public Component {
   ShootData& GetShootData() { return _shootData; }
   World* GetWorld() const { return _world.get(); }
   GunSystem* GetGunSystem() const { return _gunSystem; }
+  /// The system holding the level's enemies; null before the level starts.
+  CreateEnemySystem* GetCreateEnemySystem() const { return _createEnemySystem; }
   EndGameLocationSystem* GetEndGameLocationSystem() const { return _endGameLocationSystem; }
 
  private:
@@ -57,6 +60,7 @@ class EcsStartup : public Component {
   EnemyListData _enemyListData;
   AchievementData _achievementData;
   GunSystem* _gunSystem = nullptr;
+  CreateEnemySystem* _createEnemySystem = nullptr;
   EndGameLocationSystem* _endGameLocationSystem = nullptr;
 };
 

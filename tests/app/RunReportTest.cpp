@@ -133,3 +133,86 @@ TEST(RunReport, SaysWhenTheRunsProgressCouldNotBeSaved) {
   }
   fs::remove_all(dir);
 }
+
+// Frames of known cost through two levels: start-up frames, the first level's load, a reload in
+// the middle of it (a replay), the second level's load at the boundary. Play frames give the
+// percentiles, whole-run and per level; load frames are counted apart. Costs end in .003 and
+// .002 so that each frame, and their sum, sits well inside its 0.01 ms bucket.
+TEST(RunReport, LoadFramesAreCountedApartFromPlayWholeRunAndPerLevel) {
+  struct Frames {
+    int count;
+    double simulationMs, renderMs;
+    bool load;
+    int level;
+  } frames[] = {
+      {2, 0.303, 1.002, false, -1},    // the start-up scene
+      {1, 40.003, 5.002, true, 0},     // the first level loads
+      {150, 1.003, 4.002, false, 0},
+      {2, 3.003, 6.002, false, 0},
+      {1, 30.003, 2.002, true, 0},     // lost and replayed: the level scene loads again
+      {1, 9.003, 12.002, false, 0},
+      {1, 50.003, 6.002, true, 1},     // the second level loads
+      {99, 0.503, 2.002, false, 1},
+      {1, 7.003, 3.002, false, 1},
+  };
+  constexpr double kFirstEndMs = 100, kIntervalMs = 16.505;
+  RunReport report;
+  report.SetWindowed(60);
+  int frame = 0;
+  for (const Frames& f : frames)
+    for (int i = 0; i < f.count; ++i, ++frame)
+      report.RecordFrame({f.simulationMs, f.renderMs, f.load}, f.level, kFirstEndMs + kIntervalMs * frame, f.level >= 0);
+  std::vector<LevelRecords::Entry> levels(2);
+  levels[0].location = "locations/Location01";
+  levels[1].location = "locations/Location02";
+  const nlohmann::json perf = report.PerformanceJson(levels, 5.0);
+
+  struct Figures {
+    const char* where;
+    nlohmann::json costs;
+    double p50, p99, max;
+  } figures[] = {
+      {"run simulation", perf["simulationMs"], 1.01, 3.01, 9.003},
+      {"run render", perf["renderMs"], 4.01, 6.01, 12.002},
+      {"run frame", perf["frameMs"], 5.01, 9.01, 21.005},
+      {"level 1 simulation", perf["levels"][0]["simulationMs"], 1.01, 3.01, 9.003},
+      {"level 1 render", perf["levels"][0]["renderMs"], 4.01, 6.01, 12.002},
+      {"level 2 simulation", perf["levels"][1]["simulationMs"], 0.51, 0.51, 7.003},
+      {"level 2 render", perf["levels"][1]["renderMs"], 2.01, 2.01, 3.002},
+  };
+  for (const Figures& f : figures) {
+    SCOPED_TRACE(f.where);
+    EXPECT_NEAR(f.costs["p50"].get<double>(), f.p50, 1e-9);
+    EXPECT_NEAR(f.costs["p99"].get<double>(), f.p99, 1e-9);
+    EXPECT_NEAR(f.costs["max"].get<double>(), f.max, 1e-9);
+  }
+  const nlohmann::json& loads = perf["loads"];
+  EXPECT_EQ(loads["count"], 3);
+  EXPECT_NEAR(loads["simulationMs"]["max"].get<double>(), 50.003, 1e-9);
+  EXPECT_NEAR(loads["simulationMs"]["total"].get<double>(), 120.009, 1e-9);
+  EXPECT_NEAR(loads["renderMs"]["max"].get<double>(), 6.002, 1e-9);
+  EXPECT_NEAR(loads["renderMs"]["total"].get<double>(), 13.006, 1e-9);
+  ASSERT_EQ(perf["levels"].size(), 2u);
+  EXPECT_EQ(perf["levels"][0]["location"], "locations/Location01");
+  EXPECT_EQ(perf["levels"][0]["loadFrames"], 2) << "the replay's load is the level's";
+  EXPECT_NEAR(perf["levels"][0]["loadMs"].get<double>(), 77.01, 1e-9);
+  EXPECT_EQ(perf["levels"][1]["loadFrames"], 1);
+  EXPECT_NEAR(perf["levels"][1]["loadMs"].get<double>(), 56.005, 1e-9);
+  // Start-up: the first frame's end, and the end of the first one showing the level scene.
+  EXPECT_NEAR(perf["firstFrameMs"].get<double>(), 100.0, 1e-9);
+  EXPECT_NEAR(perf["firstLevelFrameMs"].get<double>(), 133.0, 1e-9);
+  // Every play frame but the very first comes 16.505 ms after the one before.
+  EXPECT_EQ(perf["fps"]["targetFrameRate"], 60);
+  EXPECT_NEAR(perf["fps"]["perWallSecond"].get<double>(), 60.6, 1e-9);
+  EXPECT_NEAR(perf["fps"]["medianIntervalMs"].get<double>(), 16.505, 1e-9) << "the bucket's edge, held to the longest";
+  EXPECT_NEAR(perf["fps"]["medianInterval"].get<double>(), 60.6, 1e-9);
+
+  // Headless, before any frame: no frame rate to give, no start-up time yet, and a level
+  // entry with no frame of its own has empty figures.
+  const nlohmann::json empty = RunReport().PerformanceJson(levels, 0);
+  EXPECT_FALSE(empty.contains("fps"));
+  EXPECT_TRUE(empty["firstFrameMs"].is_null());
+  EXPECT_TRUE(empty["firstLevelFrameMs"].is_null());
+  EXPECT_EQ(empty["levels"][1]["loadFrames"], 0);
+  EXPECT_EQ(empty["levels"][1]["simulationMs"]["max"], 0);
+}

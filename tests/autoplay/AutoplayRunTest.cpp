@@ -109,10 +109,31 @@ TEST(AutoplayRun, WinsFiveLevelsInARowWithAReportThatAgreesWithTheStoreAndRepeat
   EXPECT_EQ(feedback["lands"]["Meadow"]["ambience"], "ambience_meadow");
   EXPECT_GT(feedback["uiTaps"].get<int>(), 0);
   EXPECT_GT(report["frames"].get<int>(), 0);
-  for (const char* costs : {"simulationMs", "renderMs"})
+  for (const char* costs : {"simulationMs", "renderMs", "frameMs"})
     for (const char* figure : {"p50", "p99", "max"}) EXPECT_TRUE(report["performance"][costs][figure].is_number());
   EXPECT_GT(report["performance"]["peakRssMb"].get<double>(), 0);
   EXPECT_EQ(report["performance"]["rssMbAfterEachWin"].size(), 5u);
+  // Start-up comes first, then the level scene; each level's scene load is counted apart from
+  // play, and each level's own play frames are some of the run's.
+  const json& perf = report["performance"];
+  EXPECT_GT(perf["firstFrameMs"].get<double>(), 0);
+  EXPECT_LE(perf["firstFrameMs"].get<double>(), perf["firstLevelFrameMs"].get<double>());
+  EXPECT_FALSE(perf.contains("fps")) << "headless frames wait for nothing";
+  EXPECT_GE(perf["loads"]["count"].get<int>(), 5);
+  ASSERT_EQ(perf["levels"].size(), report["levels"].size());
+  for (size_t i = 0; i < perf["levels"].size(); ++i) {
+    const json& costs = perf["levels"][i];
+    const json& level = report["levels"][i];
+    SCOPED_TRACE(level["location"].get<std::string>());
+    EXPECT_EQ(costs["location"], level["location"]);
+    EXPECT_GE(costs["loadFrames"].get<int>(), 1);
+    EXPECT_GT(costs["loadMs"].get<double>(), 0);
+    EXPECT_LE(costs["simulationMs"]["max"].get<double>(), perf["simulationMs"]["max"].get<double>());
+    EXPECT_LE(costs["simulationMs"]["p99"].get<double>(), costs["simulationMs"]["max"].get<double>());
+    EXPECT_GE(level["maxLivingEnemies"].get<int>(), 1) << "a fight needs an enemy";
+    EXPECT_LE(level["maxLivingEnemies"].get<int>(), level["enemies"].get<int>()) << "never more alive than it killed";
+  }
+  EXPECT_GE(report["levels"][0]["maxAwakeBodies"].get<int>(), 1) << "the first level's pieces fall";
 
   Saved saved = ReadStore(first.Store());
   EXPECT_EQ(saved.money, report["money"]) << "the report's money is what was saved";

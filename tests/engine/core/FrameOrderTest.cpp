@@ -1,8 +1,12 @@
 // The one order of work per frame that the whole game depends on.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "TestProbe.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/core/Routine.h"
 
 using namespace shardshot;
@@ -185,4 +189,24 @@ TEST(FrameOrder, DelayedCallsRunAfterUpdatesAndKeepGoingAtTimeScaleZero) {
   EXPECT_EQ(j.Count("delayed"), 1);
   // It ran after that frame's update.
   EXPECT_EQ(j.lines[j.IndexOf("delayed") - 1], "a:update");
+}
+
+TEST(FrameOrder, OnlyAFrameThatLoadsASceneSaysItLoadedOne) {
+  Engine engine;
+  std::vector<std::string> loaded;
+  engine.SetSceneLoader([&](Engine&, const std::string& name) { loaded.push_back(name); });
+  engine.SetBuildScenes({"Start", "Play"});
+  ASSERT_TRUE(engine.LoadSceneNow("Start"));  // start-up, before any frame
+  LogCapture log;  // the unknown scene's line
+  struct Case {
+    const char* request;  // the scene asked for during the frame, or null
+    bool loads;
+  } cases[] = {{nullptr, false}, {"Play", true}, {nullptr, false}, {"Nowhere", false}, {"Start", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.request ? c.request : "no request");
+    if (c.request) engine.LoadScene(std::string_view(c.request));
+    engine.Step();
+    EXPECT_EQ(engine.LastFrameCost().loadedScene, c.loads);
+  }
+  EXPECT_EQ(loaded, (std::vector<std::string>{"Start", "Play", "Start"}));
 }

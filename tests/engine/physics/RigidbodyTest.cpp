@@ -78,6 +78,23 @@ TEST_F(RigidbodyTest, ARestingBodyFallsAsleepAndWakesWhenItsGroundGoes) {
   EXPECT_LT(box.GetTransform().Position().y, -0.5f);
 }
 
+TEST_F(RigidbodyTest, AwakeBodiesAreTheMovingOnesNotYetAsleep) {
+  SceneObject& ground = Ground();
+  BodyBox("Resting", {0, 0.5f, 0});
+  BodyBox("Dropped", {3, 2, 0});
+  SceneObject& platform = StaticBox("Platform", {-3, 2, 0}, {2, 0.2f, 2});
+  platform.AddComponent<Rigidbody>().SetIsKinematic(true);
+  SceneObject& gone = BodyBox("Gone", {6, 2, 0}).Object();
+  RunSteps(1);
+  EXPECT_EQ(world->AwakeBodyCount(), 3u) << "every moving body starts awake; the kinematic one never counts";
+  engine.Destroy(gone);
+  RunSeconds(4);
+  EXPECT_EQ(world->AwakeBodyCount(), 0u) << "both came to rest and fell asleep";
+  ground.GetComponent<BoxCollider>()->SetEnabled(false);
+  RunSeconds(0.5f);
+  EXPECT_EQ(world->AwakeBodyCount(), 2u) << "the ground went: both fall again";
+}
+
 TEST_F(RigidbodyTest, AKinematicBodyNeitherFallsNorIsPushed) {
   Ground();
   SceneObject& platform = StaticBox("Platform", {0, 2, 0}, {2, 0.2f, 2});
