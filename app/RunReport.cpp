@@ -128,8 +128,8 @@ nlohmann::json RunReport::PerformanceJson(const std::vector<LevelRecords::Entry>
       {"wallSeconds", std::round(wallSeconds * 100.0) / 100.0},
   };
   if (_windowed) {
-    // Play frames per second of wall time, and the typical frame's pace: the window waits for
-    // the target rate, so neither goes above it.
+    // Play frames per second of wall time, and the median frame's pace. The window waits to hold
+    // the target rate, so a run that keeps up shows about the target, never much more.
     const double median = _interval.Percentile(0.5);
     perf["fps"] = {{"targetFrameRate", _targetFrameRate > 0 ? nlohmann::json(_targetFrameRate) : nlohmann::json(nullptr)},
                    {"perWallSecond", _playWallMs > 0 ? std::round(static_cast<double>(_interval.Count()) / _playWallMs * 1e4) / 10.0 : 0.0},
