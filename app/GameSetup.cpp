@@ -7,6 +7,7 @@
 #include "app/AutoplayBot.h"
 #include "engine/anim/AnimRegistration.h"
 #include "engine/audio/AudioModule.h"
+#include "engine/audio/SoundSynthesizer.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Resources.h"
@@ -39,6 +40,9 @@ void RegisterGameTypes() {
 }
 
 bool StartGame(Engine& engine, const AppOptions& options, AppDisplay& display, Resources& resources) {
+  // The sound effects are made on threads of their own while the window opens and the first
+  // scene loads; the first sound asked for waits only for its own clip.
+  SoundSynthesizer::EffectsInBackground();
   if (!display.Install(engine, options, resources.ContentDir())) return false;
   engine.AddModule(MakeGamePhysics());
   // Headless runs stay silent; a window without a sound device falls back to silence too.

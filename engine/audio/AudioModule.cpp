@@ -19,15 +19,24 @@ AudioModule::AudioModule(AudioOutput output) : _mixer(std::make_shared<Mixer>())
     if (!_backend) Log::Warning("Audio: no sound device ({}); playing on the null device", error);
   }
   if (!_backend) _backend = std::make_unique<NullAudioBackend>(*_mixer);
-  // Played on a device, the lands' loops are made in the background while the game starts up,
-  // so no level start waits for its land's; headless runs make each when it is first wanted.
-  if (output == AudioOutput::Device)
-    _loopsWarmUp = std::async(std::launch::async, [] { SoundSynthesizer::Loops(SoundSynthesizer::LoopNames()); });
+  // Played on a device, the lands' loops are made in the background once the first frame is
+  // out, so no level start waits for its land's; headless runs make each when it is first wanted.
+  _warmUpLoops = output == AudioOutput::Device;
 }
 
 AudioModule::~AudioModule() = default;
 
-void AudioModule::PollInput(Engine& engine) { _backend->Advance(engine.GetTime().unscaledDeltaTime); }
+void AudioModule::PollInput(Engine& engine) {
+  _backend->Advance(engine.GetTime().unscaledDeltaTime);
+  if (_warmUpLoops && engine.GetTime().frameCount > 1) {
+    // One at a time on one thread, so the frames drawn meanwhile keep the rest of the machine; a
+    // level that wants its land's pair sooner makes or waits for just those two.
+    _warmUpLoops = false;
+    _loopsWarmUp = std::async(std::launch::async, [] {
+      for (const std::string& name : SoundSynthesizer::LoopNames()) SoundSynthesizer::Loops({name});
+    });
+  }
+}
 
 void RegisterAudioComponents(ComponentRegistry& registry) { registry.Add<AudioSource>(); }
 

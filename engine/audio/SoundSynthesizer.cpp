@@ -1081,28 +1081,40 @@ const std::vector<std::string>& SoundSynthesizer::LoopNames() {
 std::shared_ptr<const AudioClip> SoundSynthesizer::MakeLoop(std::string_view name) { return MakeLoopNamed(name); }
 
 std::vector<std::shared_ptr<const AudioClip>> SoundSynthesizer::Loops(const std::vector<std::string>& names) {
-  // Made once per process, on first use: a level needs only its own land's pair.
+  // Made once per process, on first use: a level needs only its own land's pair. The lock only
+  // guards the list of loops under way, so a level waiting for its own land's pair never waits
+  // for loops someone else is making.
   static std::mutex lock;
-  static std::map<std::string, std::shared_ptr<const AudioClip>, std::less<>> made;
-  std::lock_guard<std::mutex> guard(lock);
-  std::vector<std::pair<std::string, std::future<std::shared_ptr<const AudioClip>>>> pending;
-  for (const std::string& name : names)
-    if (!made.contains(name) &&
-        std::none_of(pending.begin(), pending.end(), [&](const auto& p) { return p.first == name; }))
-      pending.emplace_back(name, std::async(std::launch::async, [name] { return MakeLoopNamed(name); }));
-  for (auto& [name, clip] : pending) made[name] = clip.get();
+  static std::map<std::string, std::shared_future<std::shared_ptr<const AudioClip>>, std::less<>> made;
+  std::vector<std::shared_future<std::shared_ptr<const AudioClip>>> wanted;
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    for (const std::string& name : names) {
+      auto it = made.find(name);
+      if (it == made.end())
+        it = made.emplace(name, std::async(std::launch::async, [name] { return MakeLoopNamed(name); }).share()).first;
+      wanted.push_back(it->second);
+    }
+  }
   std::vector<std::shared_ptr<const AudioClip>> out;
-  for (const std::string& name : names) out.push_back(made[name]);
+  for (const auto& clip : wanted) out.push_back(clip.get());
   return out;
 }
 
+const std::vector<std::shared_future<std::shared_ptr<const AudioClip>>>& SoundSynthesizer::EffectsInBackground() {
+  // The recipes share nothing, so each runs on its own thread; the clips never change afterwards.
+  static const std::vector<std::shared_future<std::shared_ptr<const AudioClip>>> clips = [] {
+    std::vector<std::shared_future<std::shared_ptr<const AudioClip>>> pending;
+    for (const Recipe& r : kRecipes) pending.push_back(std::async(std::launch::async, r.make).share());
+    return pending;
+  }();
+  return clips;
+}
+
 const std::vector<std::shared_ptr<const AudioClip>>& SoundSynthesizer::GameEffects() {
-  // The recipes share nothing, so they run side by side; the clips never change afterwards.
   static const std::vector<std::shared_ptr<const AudioClip>> clips = [] {
-    std::vector<std::future<std::shared_ptr<const AudioClip>>> pending;
-    for (const Recipe& r : kRecipes) pending.push_back(std::async(std::launch::async, r.make));
     std::vector<std::shared_ptr<const AudioClip>> out;
-    for (auto& p : pending) out.push_back(p.get());
+    for (const auto& clip : EffectsInBackground()) out.push_back(clip.get());
     return out;
   }();
   return clips;
