@@ -1,6 +1,9 @@
 #include "engine/audio/SoundSynthesizer.h"
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
+#include <iterator>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -1102,11 +1105,31 @@ std::vector<std::shared_ptr<const AudioClip>> SoundSynthesizer::Loops(const std:
 }
 
 const std::vector<std::shared_future<std::shared_ptr<const AudioClip>>>& SoundSynthesizer::EffectsInBackground() {
-  // The recipes share nothing, so each runs on its own thread; the clips never change afterwards.
+  // The recipes share nothing, so two workers take them in turn: few enough to leave the
+  // machine to the window and the first frame made meanwhile, enough to be done long before
+  // the first sound. The clips never change afterwards.
+  constexpr int kWorkers = 2;
+  static std::promise<std::shared_ptr<const AudioClip>> made[std::size(kRecipes)];
+  static std::atomic<size_t> next{0};
   static const std::vector<std::shared_future<std::shared_ptr<const AudioClip>>> clips = [] {
     std::vector<std::shared_future<std::shared_ptr<const AudioClip>>> pending;
-    for (const Recipe& r : kRecipes) pending.push_back(std::async(std::launch::async, r.make).share());
+    for (auto& clip : made) pending.push_back(clip.get_future().share());
     return pending;
+  }();
+  // Kept so that the process waits for the workers before the promises go.
+  static const std::vector<std::future<void>> workers = [] {
+    std::vector<std::future<void>> started;
+    for (int w = 0; w < kWorkers; ++w)
+      started.push_back(std::async(std::launch::async, [] {
+        for (size_t i = next++; i < std::size(kRecipes); i = next++) {
+          try {
+            made[i].set_value(kRecipes[i].make());
+          } catch (...) {
+            made[i].set_exception(std::current_exception());  // thrown again to whoever waits
+          }
+        }
+      }));
+    return started;
   }();
   return clips;
 }
