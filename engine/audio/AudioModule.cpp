@@ -35,7 +35,8 @@ AudioModule::AudioModule(AudioOutput output) : _mixer(std::make_shared<Mixer>())
   }
 }
 
-AudioModule::~AudioModule() = default;
+// A short session need not wait for every land's loops at exit: only for the one being made.
+AudioModule::~AudioModule() { _closing = true; }
 
 void AudioModule::TakeOpenedOutput(bool wait) {
   if (!_opening.valid()) return;
@@ -63,8 +64,9 @@ void AudioModule::PollInput(Engine& engine) {
     // One at a time on one thread, so the frames drawn meanwhile keep the rest of the machine; a
     // level that wants its land's pair sooner makes or waits for just those two.
     _warmUpLoops = false;
-    _loopsWarmUp = std::async(std::launch::async, [] {
-      for (const std::string& name : SoundSynthesizer::LoopNames()) SoundSynthesizer::Loops({name});
+    _loopsWarmUp = std::async(std::launch::async, [closing = &_closing] {
+      for (const std::string& name : SoundSynthesizer::LoopNames())
+        if (!*closing) SoundSynthesizer::Loops({name});
     });
   }
 }

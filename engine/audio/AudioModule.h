@@ -9,6 +9,7 @@
 // the null device, which moves the voices on by each frame's worth of time at the start of the
 // frame so clips end on time under the simulated clock, and make each loop when it is first
 // wanted.
+#include <atomic>
 #include <future>
 #include <memory>
 #include <string>
@@ -56,6 +57,7 @@ class AudioModule : public EngineModule {
   std::unique_ptr<AudioBackend> _backend;  // after the mixer: it closes first; null while opening
   std::future<DeviceOpening> _opening;      // the sound device being opened (device output)
   bool _warmUpLoops = false;                // device output: the loops are due after the first frame
+  std::atomic<bool> _closing{false};        // tells the loops' maker to stop after the loop in hand
   std::future<void> _loopsWarmUp;           // the loops made in the background
 };
 
