@@ -5,10 +5,9 @@
 // of a second, longer where there is none) and falls back to the null device (with a log line)
 // when there is none; voices started before the device is open wait at their first sample and
 // sound from their start once it is. Once the first frame is out it makes the lands' loops one by
-// one in the background. Headless runs use
-// the null device, which moves the voices on by each frame's worth of time at the start of the
-// frame so clips end on time under the simulated clock, and make each loop when it is first
-// wanted.
+// one in the background. Headless runs use the null device, which moves the voices on by each
+// frame's worth of time at the start of the frame so clips end on time under the simulated clock,
+// and make each loop when it is first wanted.
 #include <atomic>
 #include <future>
 #include <memory>
