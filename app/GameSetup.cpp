@@ -1,12 +1,16 @@
 #include "app/GameSetup.h"
 
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/AppDisplay.h"
 #include "app/AppOptions.h"
 #include "app/AutoplayBot.h"
 #include "engine/anim/AnimRegistration.h"
 #include "engine/audio/AudioModule.h"
+#include "engine/audio/SoundSynthesizer.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Resources.h"
@@ -19,6 +23,30 @@
 #include "game/startup/ContentCheck.h"
 
 namespace shardshot {
+
+namespace {
+
+// Reads the templates of the scenes still to come at the second frame, behind the first
+// picture: the title stands still while they are read, and the level's first frame no longer
+// waits for them. Reading a template changes nothing in the game, so the frame it happens in
+// is only a matter of when the time is spent.
+class SceneTemplateReader : public EngineModule {
+ public:
+  SceneTemplateReader(Resources& resources, std::vector<std::string> scenes)
+      : _resources(resources), _scenes(std::move(scenes)) {}
+
+  void PollInput(Engine& engine) override {
+    if (_scenes.empty() || engine.GetTime().frameCount < 2) return;
+    for (const std::string& scene : _scenes) _resources.LoadTemplate("scenes/" + scene);
+    _scenes.clear();
+  }
+
+ private:
+  Resources& _resources;
+  std::vector<std::string> _scenes;
+};
+
+}  // namespace
 
 void RegisterGameTypes() {
   static const bool registered = [] {
@@ -39,6 +67,9 @@ void RegisterGameTypes() {
 }
 
 bool StartGame(Engine& engine, const AppOptions& options, AppDisplay& display, Resources& resources) {
+  // The sound effects are made on threads of their own while the window opens and the first
+  // scene loads; the first sound asked for waits only for its own clip.
+  SoundSynthesizer::EffectsInBackground();
   if (!display.Install(engine, options, resources.ContentDir())) return false;
   engine.AddModule(MakeGamePhysics());
   // Headless runs stay silent; a window without a sound device falls back to silence too.
@@ -46,6 +77,10 @@ bool StartGame(Engine& engine, const AppOptions& options, AppDisplay& display, R
   resources.InstallSceneLoader(engine);
   engine.SetBuildScenes({"Preload", "Level"});
   engine.LoadSceneNow("Preload");
+  std::vector<std::string> later;
+  for (const std::string& scene : engine.BuildScenes())
+    if (scene != engine.ActiveSceneName()) later.push_back(scene);
+  engine.AddModule(std::make_unique<SceneTemplateReader>(resources, std::move(later)));
   return true;
 }
 

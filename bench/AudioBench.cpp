@@ -1,7 +1,8 @@
-// What synthesizing the game's sounds costs at start-up: the effects and the lands' loops, each
-// set made side by side on worker threads as the audio module makes them, once per process.
+// What synthesizing the game's sounds costs: the effects, made by a few workers while the game
+// starts up (the argument: how many; 12 is one each), and the lands' loops side by side.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <future>
 #include <memory>
 #include <string>
@@ -23,10 +24,25 @@ size_t MakeAll(const std::vector<std::string>& names, Maker make) {
   return frames;
 }
 
-void BM_SynthesizeEffects(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(MakeAll(SoundSynthesizer::EffectNames(), &SoundSynthesizer::Make));
+// Makes every named sound afresh with `workers` threads taking them in turn.
+size_t MakeWithWorkers(const std::vector<std::string>& names, Maker make, int workers) {
+  std::atomic<size_t> next{0};
+  std::atomic<size_t> frames{0};
+  std::vector<std::future<void>> running;
+  for (int w = 0; w < workers; ++w)
+    running.push_back(std::async(std::launch::async, [&] {
+      for (size_t i = next++; i < names.size(); i = next++) frames += make(names[i])->Frames();
+    }));
+  for (auto& r : running) r.get();
+  return frames;
 }
-BENCHMARK(BM_SynthesizeEffects)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SynthesizeEffects(benchmark::State& state) {
+  const int workers = static_cast<int>(state.range(0));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(MakeWithWorkers(SoundSynthesizer::EffectNames(), &SoundSynthesizer::Make, workers));
+}
+BENCHMARK(BM_SynthesizeEffects)->Arg(1)->Arg(2)->Arg(12)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SynthesizeLoops(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(MakeAll(SoundSynthesizer::LoopNames(), &SoundSynthesizer::MakeLoop));

@@ -1,5 +1,9 @@
 #include "engine/audio/AudioModule.h"
 
+#include <fmt/format.h>
+
+#include <chrono>
+
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/NullAudioBackend.h"
 #include "engine/audio/SdlAudioBackend.h"
@@ -14,20 +18,58 @@ AudioModule::AudioModule(AudioOutput output) : _mixer(std::make_shared<Mixer>())
   _sounds.AddGameEffects();
   _sounds.AddGameLoops();
   if (output == AudioOutput::Device) {
-    std::string error;
-    _backend = SdlAudioBackend::Open(*_mixer, error);
-    if (!_backend) Log::Warning("Audio: no sound device ({}); playing on the null device", error);
+    // The lands' loops are made in the background once the first frame is out, so no level
+    // start waits for its land's; headless runs make each when it is first wanted.
+    _warmUpLoops = true;
+    _opening = std::async(std::launch::async, [mixer = _mixer.get()] {
+      DeviceOpening opening;
+      auto device = SdlAudioBackend::Open(*mixer, opening.error);
+      if (device)
+        opening.description = fmt::format("{} device open, {} Hz, {} frames a buffer", device->Driver(),
+                                          device->Rate(), device->BufferFrames());
+      opening.device = std::move(device);
+      return opening;
+    });
+  } else {
+    _backend = std::make_unique<NullAudioBackend>(*_mixer);
   }
-  if (!_backend) _backend = std::make_unique<NullAudioBackend>(*_mixer);
-  // Played on a device, the lands' loops are made in the background while the game starts up,
-  // so no level start waits for its land's; headless runs make each when it is first wanted.
-  if (output == AudioOutput::Device)
-    _loopsWarmUp = std::async(std::launch::async, [] { SoundSynthesizer::Loops(SoundSynthesizer::LoopNames()); });
 }
 
-AudioModule::~AudioModule() = default;
+// A short session need not wait for every land's loops at exit: only for the one being made.
+AudioModule::~AudioModule() { _closing = true; }
 
-void AudioModule::PollInput(Engine& engine) { _backend->Advance(engine.GetTime().unscaledDeltaTime); }
+void AudioModule::TakeOpenedOutput(bool wait) {
+  if (!_opening.valid()) return;
+  if (!wait && _opening.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+  DeviceOpening opened = _opening.get();
+  if (opened.device) {
+    Log::Info("Audio: {}", opened.description);
+    _backend = std::move(opened.device);
+  } else {
+    Log::Warning("Audio: no sound device ({}); playing on the null device", opened.error);
+    _backend = std::make_unique<NullAudioBackend>(*_mixer);
+  }
+}
+
+const AudioBackend& AudioModule::Backend() {
+  TakeOpenedOutput(true);
+  return *_backend;
+}
+
+void AudioModule::PollInput(Engine& engine) {
+  // Until the device is open nothing moves the voices on: they sound from their start once it is.
+  TakeOpenedOutput(false);
+  if (_backend) _backend->Advance(engine.GetTime().unscaledDeltaTime);
+  if (_warmUpLoops && engine.GetTime().frameCount > 1) {
+    // One at a time on one thread, so the frames drawn meanwhile keep the rest of the machine; a
+    // level that wants its land's pair sooner makes or waits for just those two.
+    _warmUpLoops = false;
+    _loopsWarmUp = std::async(std::launch::async, [closing = &_closing] {
+      for (const std::string& name : SoundSynthesizer::LoopNames())
+        if (!*closing) SoundSynthesizer::Loops({name});
+    });
+  }
+}
 
 void RegisterAudioComponents(ComponentRegistry& registry) { registry.Add<AudioSource>(); }
 

@@ -1,11 +1,17 @@
 #pragma once
 // Sound for the engine: the mixer, the bank of synthesized effects and loops and the output
-// device. With device output it opens the sound device and falls back to the null device (with a
-// log line) when there is none, and makes the lands' loops in the background; headless runs use
-// the null device, which consumes each frame's worth of sound at the start of the frame so clips
-// end on time under the simulated clock, and make each loop when it is first wanted.
+// device. The effects are made in the background from the start. With device output it opens the
+// sound device on a thread of its own while the first frame is made (finding one can take a tenth
+// of a second, longer where there is none) and falls back to the null device (with a log line)
+// when there is none; voices started before the device is open wait at their first sample and
+// sound from their start once it is. Once the first frame is out it makes the lands' loops one by
+// one in the background. Headless runs use the null device, which moves the voices on by each
+// frame's worth of time at the start of the frame so clips end on time under the simulated clock,
+// and make each loop when it is first wanted.
+#include <atomic>
 #include <future>
 #include <memory>
+#include <string>
 
 #include "engine/audio/AudioBackend.h"
 #include "engine/audio/Mixer.h"
@@ -20,7 +26,8 @@ enum class AudioOutput { Null, Device };
 
 class AudioModule : public EngineModule {
  public:
-  /// Synthesizes the game's effects and loops into the bank and opens the output.
+  /// Offers the game's effects and loops in the bank (the effects being made in the background)
+  /// and opens the output.
   explicit AudioModule(AudioOutput output = AudioOutput::Null);
   ~AudioModule() override;
 
@@ -28,16 +35,29 @@ class AudioModule : public EngineModule {
   /// The mixer, shared with the sources that play through it.
   std::shared_ptr<Mixer> SharedMixer() const { return _mixer; }
   SoundBank& Sounds() { return _sounds; }
-  const AudioBackend& Backend() const { return *_backend; }
+  /// The output; waits for the sound device if it is still opening.
+  const AudioBackend& Backend();
 
-  /// Feeds the null device the frame's real time; the sound device runs by itself.
+  /// Feeds the null device the frame's real time; the sound device runs by itself. Takes the
+  /// sound device once it is open, and after the first frame starts making the loops for it.
   void PollInput(Engine& engine) override;
 
  private:
+  struct DeviceOpening {
+    std::unique_ptr<AudioBackend> device;  // null when none opened
+    std::string error;
+    std::string description;  // what opened, for the log
+  };
+  /// Takes the output that finished opening (waiting for it when `wait`); no-op when it is in.
+  void TakeOpenedOutput(bool wait);
+
   std::shared_ptr<Mixer> _mixer;
   SoundBank _sounds;
-  std::unique_ptr<AudioBackend> _backend;  // after the mixer: it closes first
-  std::future<void> _loopsWarmUp;           // the loops made in the background (device output)
+  std::unique_ptr<AudioBackend> _backend;  // after the mixer: it closes first; null while opening
+  std::future<DeviceOpening> _opening;      // the sound device being opened (device output)
+  bool _warmUpLoops = false;                // device output: the loops are due after the first frame
+  std::atomic<bool> _closing{false};        // tells the loops' maker to stop after the loop in hand
+  std::future<void> _loopsWarmUp;           // the loops made in the background
 };
 
 /// Adds the audio components (AudioSource) to the registry.

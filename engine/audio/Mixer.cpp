@@ -124,6 +124,11 @@ float Mixer::MasterVolume() const {
   return _master;
 }
 
+int Mixer::VoiceCount() const {
+  std::lock_guard lock(_mutex);
+  return static_cast<int>(_voices.size());
+}
+
 uint64_t Mixer::RenderedFrames() const {
   std::lock_guard lock(_mutex);
   return _renderedFrames;
@@ -154,20 +159,50 @@ bool Mixer::MixVoice(Voice& voice, float* out, int frames) const {
   return (voice.position < length || voice.loop) && voice.fadeLeft != 0;
 }
 
-void Mixer::Render(float* out, int frames) {
-  if (frames <= 0) return;
-  std::fill(out, out + static_cast<size_t>(frames) * kChannels, 0.0f);
-  std::lock_guard lock(_mutex);
+// The same voice changes as MixVoice over `frames` frames, worked out at once: a one-shot ends
+// when it reaches its last frame, a fade when its count runs out, and a loop wraps around.
+bool Mixer::AdvanceVoice(Voice& voice, int frames) {
+  const auto steps = static_cast<size_t>(frames);
+  const size_t length = voice.clip->Frames();
+  if (voice.fadeLeft >= 0) {
+    if (static_cast<size_t>(voice.fadeLeft) <= steps) return false;
+    voice.fadeLeft -= frames;
+  }
+  if (voice.loop && length > 0) {
+    // MixVoice wraps before it plays a frame, so a position at the end counts as the start.
+    voice.position = (voice.position + steps - 1) % length + 1;
+    return true;
+  }
+  if (voice.position + steps >= length) return false;
+  voice.position += steps;
+  return true;
+}
+
+template <typename Step>
+void Mixer::StepVoices(int frames, Step step) {
   // Finished voices are dropped in place so the rest keep their start order.
   size_t kept = 0;
   for (size_t i = 0; i < _voices.size(); ++i)
-    if (MixVoice(_voices[i], out, frames)) {
+    if (step(_voices[i])) {
       if (kept != i) _voices[kept] = std::move(_voices[i]);
       ++kept;
     }
   _voices.erase(_voices.begin() + static_cast<std::ptrdiff_t>(kept), _voices.end());
-  for (size_t i = 0; i < static_cast<size_t>(frames) * kChannels; ++i) out[i] = SoftLimit(out[i]);
   _renderedFrames += static_cast<uint64_t>(frames);
+}
+
+void Mixer::Render(float* out, int frames) {
+  if (frames <= 0) return;
+  std::fill(out, out + static_cast<size_t>(frames) * kChannels, 0.0f);
+  std::lock_guard lock(_mutex);
+  StepVoices(frames, [&](Voice& v) { return MixVoice(v, out, frames); });
+  for (size_t i = 0; i < static_cast<size_t>(frames) * kChannels; ++i) out[i] = SoftLimit(out[i]);
+}
+
+void Mixer::Advance(int frames) {
+  if (frames <= 0) return;
+  std::lock_guard lock(_mutex);
+  StepVoices(frames, [&](Voice& v) { return AdvanceVoice(v, frames); });
 }
 
 }  // namespace shardshot

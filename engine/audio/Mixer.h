@@ -59,8 +59,13 @@ class Mixer {
   /// Mixes the next `frames` frames into `out` (2 × frames floats, overwritten). Called by the
   /// sound device's thread, by the null device each frame, or by hand in tests.
   void Render(float* out, int frames);
-  /// Frames rendered since the mixer was made.
+  /// Moves every voice on by `frames` frames exactly as Render would, without making any
+  /// samples: for an output nobody hears. Voices end, fade and loop at the same frames.
+  void Advance(int frames);
+  /// Frames rendered or advanced since the mixer was made.
   uint64_t RenderedFrames() const;
+  /// Voices still in the mix, the fading ones included.
+  int VoiceCount() const;
 
  private:
   struct Voice {
@@ -75,6 +80,10 @@ class Mixer {
   };
 
   bool MixVoice(Voice& voice, float* out, int frames) const;
+  static bool AdvanceVoice(Voice& voice, int frames);
+  /// Runs `step` on every voice (lock held), dropping those it reports finished.
+  template <typename Step>
+  void StepVoices(int frames, Step step);
   float VolumeOf(SourceId source) const;
 
   mutable std::mutex _mutex;

@@ -1,17 +1,14 @@
 #include "engine/audio/NullAudioBackend.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "engine/audio/Mixer.h"
 
 namespace shardshot {
 
-namespace {
-constexpr int kBlockFrames = 1024;
-}
-
-NullAudioBackend::NullAudioBackend(Mixer& mixer) : _mixer(mixer), _scratch(kBlockFrames * Mixer::kChannels) {}
+NullAudioBackend::NullAudioBackend(Mixer& mixer) : _mixer(mixer) {}
 
 void NullAudioBackend::Advance(double realSeconds) {
   if (realSeconds <= 0) return;
@@ -19,8 +16,8 @@ void NullAudioBackend::Advance(double realSeconds) {
   auto frames = static_cast<long long>(std::floor(_pendingFrames));
   _pendingFrames -= static_cast<double>(frames);
   while (frames > 0) {
-    const int block = static_cast<int>(std::min<long long>(frames, kBlockFrames));
-    _mixer.Render(_scratch.data(), block);
+    const int block = static_cast<int>(std::min<long long>(frames, INT_MAX));
+    _mixer.Advance(block);
     frames -= block;
   }
 }

@@ -1,8 +1,7 @@
 #pragma once
-// The silent device of headless runs: each frame it mixes and discards exactly as much sound as
-// the frame's real time covers, so clips end on time under the simulated clock.
-#include <vector>
-
+// The silent device of headless runs and of windows without a sound device: nobody listens, so
+// each frame it moves the mixer's voices on by exactly the time the frame's real time covers
+// without making a single sample. Clips end, fade and loop on time under the simulated clock.
 #include "engine/audio/AudioBackend.h"
 
 namespace shardshot {
@@ -14,13 +13,12 @@ class NullAudioBackend : public AudioBackend {
   explicit NullAudioBackend(Mixer& mixer);
 
   const char* Name() const override { return "null"; }
-  /// Mixes the frames that `realSeconds` covers, carrying fractions of a frame over.
+  /// Advances the mixer by the frames that `realSeconds` covers, carrying fractions of a frame over.
   void Advance(double realSeconds) override;
 
  private:
   Mixer& _mixer;
   double _pendingFrames = 0;
-  std::vector<float> _scratch;
 };
 
 }  // namespace shardshot

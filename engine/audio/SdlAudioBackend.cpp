@@ -3,7 +3,6 @@
 #include <SDL.h>
 
 #include "engine/audio/Mixer.h"
-#include "engine/core/Log.h"
 
 namespace shardshot {
 
@@ -38,9 +37,8 @@ std::unique_ptr<SdlAudioBackend> SdlAudioBackend::Open(Mixer& mixer, std::string
     return nullptr;
   }
   const char* driver = SDL_GetCurrentAudioDriver();
-  std::unique_ptr<SdlAudioBackend> backend(new SdlAudioBackend(device, driver ? driver : "?"));
+  std::unique_ptr<SdlAudioBackend> backend(new SdlAudioBackend(device, driver ? driver : "?", have.freq, have.samples));
   SDL_PauseAudioDevice(device, 0);
-  Log::Info("Audio: {} device open, {} Hz, {} frames a buffer", backend->_driver, have.freq, have.samples);
   return backend;
 }
 

@@ -12,11 +12,25 @@ namespace shardshot {
 void SoundBank::Add(std::shared_ptr<const AudioClip> clip) {
   if (!clip) return;
   const std::string name = clip->Name();
+  _pending.erase(name);
   _clips[name] = std::move(clip);
 }
 
 void SoundBank::AddGameEffects() {
-  for (const auto& clip : SoundSynthesizer::GameEffects()) Add(clip);
+  const auto& names = SoundSynthesizer::EffectNames();
+  const auto& effects = SoundSynthesizer::EffectsInBackground();
+  for (size_t i = 0; i < names.size(); ++i) {
+    _clips.erase(names[i]);
+    _pending[names[i]] = effects[i];
+  }
+}
+
+bool SoundBank::TakePending(std::string_view name) const {
+  auto it = _pending.find(name);
+  if (it == _pending.end()) return false;
+  _clips[it->first] = it->second.get();
+  _pending.erase(it);
+  return true;
 }
 
 void SoundBank::AddGameLoops() { _loopsOffered = true; }
@@ -30,13 +44,14 @@ bool SoundBank::IsOfferedLoop(std::string_view name) const {
 void SoundBank::Prepare(const std::vector<std::string>& names) const {
   std::vector<std::string> wanted;
   for (const std::string& name : names)
-    if (_clips.find(name) == _clips.end() && IsOfferedLoop(name)) wanted.push_back(name);
+    if (!TakePending(name) && _clips.find(name) == _clips.end() && IsOfferedLoop(name)) wanted.push_back(name);
   if (wanted.empty()) return;
   const auto clips = SoundSynthesizer::Loops(wanted);
   for (size_t i = 0; i < wanted.size(); ++i) _clips[wanted[i]] = clips[i];
 }
 
 std::shared_ptr<const AudioClip> SoundBank::Find(std::string_view name) const {
+  TakePending(name);
   auto it = _clips.find(name);
   if (it != _clips.end()) return it->second;
   if (!IsOfferedLoop(name)) return nullptr;
@@ -53,6 +68,7 @@ std::shared_ptr<const AudioClip> SoundBank::Get(std::string_view name) const {
 std::vector<std::string> SoundBank::Names() const {
   std::vector<std::string> names;
   for (const auto& [name, clip] : _clips) names.push_back(name);
+  for (const auto& [name, clip] : _pending) names.push_back(name);
   if (_loopsOffered)
     for (const std::string& loop : SoundSynthesizer::LoopNames())
       if (_clips.find(loop) == _clips.end()) names.push_back(loop);

@@ -1,9 +1,12 @@
 #pragma once
-// Clips by name. The audio module fills one with the game's synthesized effects at start-up and
-// offers the lands' loops, which are made the first time they are looked up (a level needs only
-// its own land's pair, so start-up stays quick); sources and the game's sound manager look their
-// clips up here.
+// Clips by name. The audio module fills one with the game's synthesized effects, which are made
+// in the background while the game starts up, and offers the lands' loops, which are made the
+// first time they are looked up (a level needs only its own land's pair, so start-up stays
+// quick); sources and the game's sound manager look their clips up here. Looking up an effect not
+// made yet waits for that one effect: its length decides when its voice ends, so a sound asked
+// for early still starts and ends on the frames it would have had.
 #include <filesystem>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,7 +21,7 @@ class SoundBank {
  public:
   /// Adds the clip under its name, replacing any clip of that name.
   void Add(std::shared_ptr<const AudioClip> clip);
-  /// Synthesizes every effect of the game (SoundSynthesizer) into the bank.
+  /// Adds every effect of the game (SoundSynthesizer), made in the background.
   void AddGameEffects();
   /// Offers the music and ambience loops of every land: each is synthesized on its first lookup.
   void AddGameLoops();
@@ -29,7 +32,9 @@ class SoundBank {
   std::shared_ptr<const AudioClip> Find(std::string_view name) const;
   /// The named clip; an unknown name is logged as an error (listing the known ones) and gives null.
   std::shared_ptr<const AudioClip> Get(std::string_view name) const;
-  bool Has(std::string_view name) const { return _clips.find(name) != _clips.end() || IsOfferedLoop(name); }
+  bool Has(std::string_view name) const {
+    return _clips.find(name) != _clips.end() || _pending.find(name) != _pending.end() || IsOfferedLoop(name);
+  }
   /// Every name, sorted.
   std::vector<std::string> Names() const;
 
@@ -39,9 +44,14 @@ class SoundBank {
 
  private:
   bool IsOfferedLoop(std::string_view name) const;
+  /// Moves a clip still being made into the clips once it is made (waiting for it); false when
+  /// none of that name is under way.
+  bool TakePending(std::string_view name) const;
 
   // Loops join when first looked up: the bank's contents do not change, only when they are made.
   mutable std::map<std::string, std::shared_ptr<const AudioClip>, std::less<>> _clips;
+  // Effects still being made in the background, by name.
+  mutable std::map<std::string, std::shared_future<std::shared_ptr<const AudioClip>>, std::less<>> _pending;
   bool _loopsOffered = false;
 };
 

@@ -1,11 +1,14 @@
 #include "engine/audio/SoundSynthesizer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <future>
 #include <initializer_list>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -1081,28 +1084,60 @@ const std::vector<std::string>& SoundSynthesizer::LoopNames() {
 std::shared_ptr<const AudioClip> SoundSynthesizer::MakeLoop(std::string_view name) { return MakeLoopNamed(name); }
 
 std::vector<std::shared_ptr<const AudioClip>> SoundSynthesizer::Loops(const std::vector<std::string>& names) {
-  // Made once per process, on first use: a level needs only its own land's pair.
+  // Made once per process, on first use: a level needs only its own land's pair. The lock only
+  // guards the list of loops under way, so a level waiting for its own land's pair never waits
+  // for loops someone else is making.
   static std::mutex lock;
-  static std::map<std::string, std::shared_ptr<const AudioClip>, std::less<>> made;
-  std::lock_guard<std::mutex> guard(lock);
-  std::vector<std::pair<std::string, std::future<std::shared_ptr<const AudioClip>>>> pending;
-  for (const std::string& name : names)
-    if (!made.contains(name) &&
-        std::none_of(pending.begin(), pending.end(), [&](const auto& p) { return p.first == name; }))
-      pending.emplace_back(name, std::async(std::launch::async, [name] { return MakeLoopNamed(name); }));
-  for (auto& [name, clip] : pending) made[name] = clip.get();
+  static std::map<std::string, std::shared_future<std::shared_ptr<const AudioClip>>, std::less<>> made;
+  std::vector<std::shared_future<std::shared_ptr<const AudioClip>>> wanted;
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    for (const std::string& name : names) {
+      auto it = made.find(name);
+      if (it == made.end())
+        it = made.emplace(name, std::async(std::launch::async, [name] { return MakeLoopNamed(name); }).share()).first;
+      wanted.push_back(it->second);
+    }
+  }
   std::vector<std::shared_ptr<const AudioClip>> out;
-  for (const std::string& name : names) out.push_back(made[name]);
+  for (const auto& clip : wanted) out.push_back(clip.get());
   return out;
 }
 
+const std::vector<std::shared_future<std::shared_ptr<const AudioClip>>>& SoundSynthesizer::EffectsInBackground() {
+  // The recipes share nothing, so two workers take them in turn: few enough to leave the
+  // machine to the window and the first frame made meanwhile, enough to be done long before
+  // the first sound. The clips never change afterwards.
+  constexpr int kWorkers = 2;
+  static std::promise<std::shared_ptr<const AudioClip>> made[std::size(kRecipes)];
+  static std::atomic<size_t> next{0};
+  static const std::vector<std::shared_future<std::shared_ptr<const AudioClip>>> clips = [] {
+    std::vector<std::shared_future<std::shared_ptr<const AudioClip>>> pending;
+    for (auto& clip : made) pending.push_back(clip.get_future().share());
+    return pending;
+  }();
+  // Kept so that the process waits for the workers before the promises go.
+  static const std::vector<std::future<void>> workers = [] {
+    std::vector<std::future<void>> started;
+    for (int w = 0; w < kWorkers; ++w)
+      started.push_back(std::async(std::launch::async, [] {
+        for (size_t i = next++; i < std::size(kRecipes); i = next++) {
+          try {
+            made[i].set_value(kRecipes[i].make());
+          } catch (...) {
+            made[i].set_exception(std::current_exception());  // thrown again to whoever waits
+          }
+        }
+      }));
+    return started;
+  }();
+  return clips;
+}
+
 const std::vector<std::shared_ptr<const AudioClip>>& SoundSynthesizer::GameEffects() {
-  // The recipes share nothing, so they run side by side; the clips never change afterwards.
   static const std::vector<std::shared_ptr<const AudioClip>> clips = [] {
-    std::vector<std::future<std::shared_ptr<const AudioClip>>> pending;
-    for (const Recipe& r : kRecipes) pending.push_back(std::async(std::launch::async, r.make));
     std::vector<std::shared_ptr<const AudioClip>> out;
-    for (auto& p : pending) out.push_back(p.get());
+    for (const auto& clip : EffectsInBackground()) out.push_back(clip.get());
     return out;
   }();
   return clips;

@@ -2,6 +2,7 @@
 // The game's sound effects, and the music and ambience loops of each land, made from noise,
 // oscillators, filters and a small room reverb when the game starts: no sound files ship. Every
 // sound comes out the same, sample for sample, on every run.
+#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,6 +21,9 @@ class SoundSynthesizer {
   static std::shared_ptr<const AudioClip> Make(std::string_view name);
   /// Every effect, in the order of EffectNames, synthesized once per process and then shared.
   static const std::vector<std::shared_ptr<const AudioClip>>& GameEffects();
+  /// The same effects, each being made on a thread of its own from the first call on: start-up
+  /// goes on while they are made, and whoever needs one waits only for that one.
+  static const std::vector<std::shared_future<std::shared_ptr<const AudioClip>>>& EffectsInBackground();
 
   /// Names of every loop: music_LAND and ambience_LAND for meadow, autumn, desert, snow and
   /// daemon. A loop's last sample runs on into its first, so it repeats without a click.

@@ -100,7 +100,14 @@ void PhysicsWorldImpl::Step(float dt) {
 void PhysicsWorldImpl::Reset() {
   _gravity = PhysicsWorld::kDefaultGravity;
   TakeOutEverything();
-  _bt = std::make_unique<Bullet>(_layerMasks, _gravity);
+  // Making a Bullet world costs milliseconds (its pools), and the first scene load resets one
+  // that nothing has touched yet: that one is as good as new.
+  if (_btUsed) {
+    _bt = std::make_unique<Bullet>(_layerMasks, _gravity);
+    _btUsed = false;
+  } else {
+    _bt->world.setGravity(ToBt(_gravity));
+  }
   _contacts.Clear();
   ++_epoch;
   // Whatever is still registered survives the unload and is placed again in the new world.
@@ -381,6 +388,7 @@ void PhysicsWorldImpl::AddOwnObject(Collider& c) {
   o.forceActivationState(follower ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
   PoseOwnObject(c);
   SHARDSHOT_ASSERT(!o.getBroadphaseHandle(), "a collider handed to Bullet while Bullet still holds it");
+  _btUsed = true;
   _bt->world.addCollisionObject(&o, kAllGroups, kAllGroups);
 }
 
@@ -480,6 +488,7 @@ void PhysicsWorldImpl::TakeInMoves() {
 
 void PhysicsWorldImpl::StepBullet(float dt) {
   if (dt <= 0) return;
+  _btUsed = true;
   for (Rigidbody* b : _pending) {
     b->ApplyPending(dt);
     b->_pendingIndex = -1;

@@ -99,7 +99,10 @@ class PhysicsWorldImpl {
   void TakeOut(Rigidbody& b);
   /// Puts a static or follower collider's own object where its transform says.
   void PoseOwnObject(Collider& c);
-  btDiscreteDynamicsWorld& BulletWorld() { return _bt->world; }
+  btDiscreteDynamicsWorld& BulletWorld() {
+    _btUsed = true;
+    return _bt->world;
+  }
   btCollisionShape& EmptyShape() { return _bt->empty; }
 
   // Queries (PhysicsQueries.cpp).
@@ -163,6 +166,7 @@ class PhysicsWorldImpl {
   std::array<unsigned, 32> _layerMasks{};  // before _bt, whose pair filter reads them
   Vec3 _gravity = PhysicsWorld::kDefaultGravity;
   std::unique_ptr<Bullet> _bt;
+  bool _btUsed = false;  // anything was put in or stepped: a reset makes a new Bullet world
   PhysicsContacts _contacts;
   bool _queriesHitTriggers = true;
   uint32_t _nextId = 1;

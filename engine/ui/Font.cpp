@@ -25,7 +25,13 @@ std::unique_ptr<Font> Font::Load(const std::filesystem::path& file) {
     Log::Error("{}: cannot open the font file", file.string());
     return nullptr;
   }
-  impl->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  // One read of the whole file: going through it a character at a time cost milliseconds of
+  // the first frame, the first to show text.
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  in.seekg(0, std::ios::beg);
+  impl->data.resize(size > 0 ? static_cast<size_t>(size) : 0);
+  if (size > 0 && !in.read(reinterpret_cast<char*>(impl->data.data()), size)) impl->data.clear();
   const int offset = impl->data.empty() ? -1 : stbtt_GetFontOffsetForIndex(impl->data.data(), 0);
   if (offset < 0 || !stbtt_InitFont(&impl->info, impl->data.data(), offset)) {
     Log::Error("{}: not a TrueType font", file.string());

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/audio/Mixer.h"
@@ -170,6 +172,92 @@ TEST(MixerTest, RemovingASourceStopsOnlyItsVoices) {
   EXPECT_FALSE(mixer.IsSourceSounding(a));
   EXPECT_TRUE(mixer.IsSourceSounding(b));
   EXPECT_EQ(mixer.SoundingClipNames(), std::vector<std::string>{"b"});
+}
+
+// One step of a scripted play: starts, stops and time passing, as the game drives the mixer.
+struct Op {
+  enum Kind { Shot, Loop, StopVoice, StopAll, LoopOff, Pass } kind;
+  int value = 0;  // Shot/Loop: clip frames; StopVoice/LoopOff: index of the voice started; Pass: frames
+};
+
+struct Script {
+  const char* name;
+  std::vector<Op> ops;
+};
+
+// Plays the script on `mixer`, letting time pass with `pass`, and writes down after each step
+// which voices are in the mix, which still sound and how far the mixer has gone.
+template <typename Pass>
+std::vector<std::string> Play(const Script& script, Mixer& mixer, Pass pass) {
+  const auto source = mixer.AddSource();
+  std::vector<Mixer::VoiceId> voices;
+  std::vector<std::string> steps;
+  for (const Op& op : script.ops) {
+    switch (op.kind) {
+      case Op::Shot:
+      case Op::Loop: {
+        const std::string name = (op.kind == Op::Shot ? "shot" : "loop") + std::to_string(voices.size());
+        voices.push_back(mixer.Start(source, Constant(name.c_str(), static_cast<size_t>(op.value), 0.01f), 1,
+                                     op.kind == Op::Loop));
+        break;
+      }
+      case Op::StopVoice: mixer.Stop(voices.at(static_cast<size_t>(op.value))); break;
+      case Op::StopAll: mixer.StopSource(source); break;
+      case Op::LoopOff: mixer.SetLoop(voices.at(static_cast<size_t>(op.value)), false); break;
+      case Op::Pass: pass(mixer, op.value); break;
+    }
+    std::string step = std::to_string(mixer.RenderedFrames()) + " frames, " + std::to_string(mixer.VoiceCount()) +
+                       " in the mix, sounding:";
+    for (const std::string& name : mixer.SoundingClipNames()) step += " " + name;
+    step += "; each voice:";
+    for (const Mixer::VoiceId voice : voices) step += mixer.IsSounding(voice) ? " on" : " off";
+    steps.push_back(std::move(step));
+  }
+  return steps;
+}
+
+// An output nobody hears only moves the voices on: every start, end, fade, wrap and choice of
+// the voice limit must fall exactly where mixing the samples puts them.
+TEST(MixerTest, AdvancingWithoutSamplesKeepsEveryVoiceAsMixingDoes) {
+  const int fade = Mixer::kStopFadeFrames;
+  const std::vector<Op> flood = [] {
+    std::vector<Op> ops{{Op::Loop, 500}};
+    for (int i = 0; i < Mixer::kMaxVoices * 3; ++i) {
+      ops.push_back({Op::Shot, 300 + i * 7});
+      if (i % 5 == 0) ops.push_back({Op::StopVoice, i});
+      if (i % 9 == 0) ops.push_back({Op::Pass, 40 + i});
+    }
+    ops.push_back({Op::Pass, 1000});
+    return ops;
+  }();
+  const Script scripts[] = {
+      {"a one-shot ends on its last frame", {{Op::Shot, 100}, {Op::Pass, 99}, {Op::Pass, 1}, {Op::Pass, 5}}},
+      {"a one-shot longer than a pass", {{Op::Shot, 1000}, {Op::Pass, 333}, {Op::Pass, 333}, {Op::Pass, 333}, {Op::Pass, 2}}},
+      {"a loop wraps, then ends its pass", {{Op::Loop, 100}, {Op::Pass, 250}, {Op::Pass, 50}, {Op::LoopOff, 0},
+                                             {Op::Pass, 99}, {Op::Pass, 1}, {Op::Pass, 1}}},
+      {"looping ends with the voice at the clip's end", {{Op::Loop, 64}, {Op::Pass, 128}, {Op::LoopOff, 0}, {Op::Pass, 1}}},
+      {"a stop fades out over its frames", {{Op::Loop, 1000}, {Op::Pass, 10}, {Op::StopVoice, 0}, {Op::Pass, fade - 1},
+                                             {Op::Pass, 1}, {Op::Pass, 1}}},
+      {"a fade cut short by the clip's end", {{Op::Shot, 150}, {Op::Pass, 100}, {Op::StopVoice, 0}, {Op::Pass, 49},
+                                               {Op::Pass, 1}, {Op::Pass, 10}}},
+      {"a fading loop across its wrap", {{Op::Loop, 50}, {Op::Pass, 30}, {Op::StopAll}, {Op::Pass, 60}, {Op::Pass, fade}}},
+      {"empty clips", {{Op::Shot, 0}, {Op::Loop, 0}, {Op::Shot, 1}, {Op::Pass, 1}, {Op::Pass, 1}}},
+      {"a long frame", {{Op::Loop, 77}, {Op::Shot, 5000}, {Op::Pass, 44100}, {Op::Pass, 3}}},
+      {"the voice limit under a flood", flood},
+  };
+  for (const Script& script : scripts) {
+    Mixer mixed;
+    Mixer advanced;
+    // The mixing side is fed in uneven pieces, as a sound device asks for them.
+    const auto mixing = Play(script, mixed, [](Mixer& m, int frames) {
+      for (int piece = 37; frames > 0; frames -= piece, piece = piece * 3 % 1024 + 1)
+        Render(m, std::min(piece, frames));
+    });
+    const auto advancing = Play(script, advanced, [](Mixer& m, int frames) { m.Advance(frames); });
+    ASSERT_EQ(mixing.size(), advancing.size());
+    for (size_t i = 0; i < mixing.size(); ++i)
+      EXPECT_EQ(advancing[i], mixing[i]) << script.name << ", step " << i;
+  }
 }
 
 }  // namespace

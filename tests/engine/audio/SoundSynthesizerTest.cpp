@@ -93,14 +93,28 @@ TEST(SoundSynthesizerTest, EffectsAreTheSameEveryRunAndAllDifferent) {
   }
 }
 
+// The effects join the bank while they are still being made; a clip added by hand afterwards
+// wins over the one on its way, whenever that one is done.
 TEST(SoundSynthesizerTest, TheBankHoldsEveryEffectByName) {
   SoundBank bank;
   bank.AddGameEffects();
   EXPECT_EQ(bank.Names().size(), SoundSynthesizer::EffectNames().size());
-  for (const std::string& name : SoundSynthesizer::EffectNames()) {
+  const auto own = std::make_shared<AudioClip>("kill", 1, std::vector<float>{0.25f});
+  bank.Add(own);
+  EXPECT_EQ(bank.Names().size(), SoundSynthesizer::EffectNames().size());
+  for (size_t i = 0; i < SoundSynthesizer::EffectNames().size(); ++i) {
+    const std::string& name = SoundSynthesizer::EffectNames()[i];
     ASSERT_TRUE(bank.Has(name)) << name;
-    EXPECT_EQ(bank.Find(name)->Name(), name);
+    const auto clip = bank.Find(name);
+    EXPECT_EQ(clip->Name(), name);
+    EXPECT_EQ(clip, name == "kill" ? own : SoundSynthesizer::GameEffects()[i]) << name << ": made once and shared";
   }
+  SoundBank later;
+  later.Add(std::make_shared<AudioClip>("kill", 1, std::vector<float>{0.25f}));
+  later.AddGameEffects();
+  const auto& names = SoundSynthesizer::EffectNames();
+  const auto kill = static_cast<size_t>(std::find(names.begin(), names.end(), "kill") - names.begin());
+  EXPECT_EQ(later.Find("kill"), SoundSynthesizer::GameEffects().at(kill)) << "the game's effects replace a clip of their name";
 }
 
 // The land loops repeat for as long as a level lasts: the jump from the last sample back to the
