@@ -21,6 +21,7 @@ class Transform;
 class Fields;
 class ContentErrors;
 class Routine;
+class RenderedMesh;
 
 /// The argument an operation called by name may carry (animation events pass one).
 using MessageArg = std::variant<std::monostate, int, float, std::string>;
@@ -49,6 +50,9 @@ class Component {
   Component& operator=(const Component&) = delete;
 
   virtual const char* TypeName() const = 0;
+  /// The mesh it shows to the mesh raycast, if it shows one. A shot's raycast walks every
+  /// component of the scene, and a cast to the interface would search the type tree on each.
+  virtual RenderedMesh* AsRenderedMesh() { return nullptr; }
   /// Lists the authored fields once: templates read them, validation names them, dumps print them.
   virtual void Describe(Fields& fields) {}
   /// Authoring rules beyond single fields, checked when a template is validated, after the
