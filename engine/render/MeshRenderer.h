@@ -32,7 +32,6 @@ class MeshRenderer : public Component, public RenderedMesh {
   Bounds WorldBounds() const;
 
   // RenderedMesh: what the mesh raycast sees.
-  RenderedMesh* AsRenderedMesh() override { return this; }
   const Mesh* CurrentMesh() const override { return DrawnMesh().get(); }
   Mat4 MeshToWorld() const override;
   bool IsVisible() const override { return IsActiveAndEnabled(); }
