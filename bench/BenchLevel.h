@@ -8,7 +8,6 @@
 #include <functional>
 #include <memory>
 #include <span>
-#include <string>
 #include <vector>
 
 #include "app/GameSetup.h"
@@ -56,6 +55,7 @@ struct BenchLevel {
     GEventPool::Clear();
   }
   BenchLevel(const BenchLevel&) = delete;
+  BenchLevel& operator=(const BenchLevel&) = delete;
 
   /// Where the player looks from: the main camera.
   Vec3 Eye() const {
@@ -88,7 +88,6 @@ struct BenchLevel {
     }
     return enemies;
   }
-  BenchLevel& operator=(const BenchLevel&) = delete;
 };
 
 /// The value below which a share `p` of `v` lies (0 for none).
