@@ -1,6 +1,7 @@
 // The physics layer's cost: loose debris settling on the ground (through the engine's components
 // and, side by side, as a plain Bullet loop over the same bodies, which gives the layer's
-// overhead), and raycasts and sphere overlaps against a field of 5,000 colliders.
+// overhead), the game's own world over 64 to 4,096 loose pieces (how a step's cost grows with
+// them), and raycasts and sphere overlaps against a field of 5,000 colliders.
 //
 // Run with --benchmark_counters_tabular=true. The debris figures are milliseconds per step over the
 // first five seconds after the drop (the busiest part: falling, landing, piling up), the fastest
@@ -21,6 +22,7 @@
 #include "engine/physics/PhysicsTuning.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/startup/GamePhysics.h"
 
 using namespace shardshot;
 
@@ -45,10 +47,10 @@ struct Piece {
 };
 
 // Chips of 0.1 to 0.3 units scattered over a column 10 wide and 10 high above the ground.
-std::vector<Piece> DebrisLayout() {
+std::vector<Piece> DebrisLayout(int count = kDebris) {
   Sequence r;
   std::vector<Piece> pieces;
-  for (int i = 0; i < kDebris; ++i) {
+  for (int i = 0; i < count; ++i) {
     Vec3 size(0.1f + 0.2f * r.Next(), 0.1f + 0.2f * r.Next(), 0.1f + 0.2f * r.Next());
     pieces.push_back({{10 * r.Next() - 5, 0.5f + 10 * r.Next(), 10 * r.Next() - 5}, size});
   }
@@ -162,6 +164,60 @@ void BM_DebrisOverheadOverPlainBullet(benchmark::State& state) {
   state.counters["ratio"] = engine / plain;
 }
 BENCHMARK(BM_DebrisOverheadOverPlainBullet)->Unit(benchmark::kMillisecond)->Iterations(8);
+
+// Loose pieces as the game makes them when a shot or a death breaks them off: on the debris
+// layer, a box and a body each, thrown outwards at 3 units a second from the middle of where they
+// lie, in the game's world (MakeGamePhysics), where they land on the ground and pass through each
+// other. The same 10 by 10 column whatever their number, as a crowd's pieces all fall in front of
+// the rig. The iteration time is the stepping alone, five seconds of fixed steps from the throw;
+// counters: milliseconds per step, microseconds per piece and step, and the bodies still awake at
+// the end. Google Benchmark fits how the step's cost grows with the pieces.
+void BM_GameDebris(benchmark::State& state) {
+  Log::SetQuiet(true);
+  const int count = static_cast<int>(state.range(0));
+  const auto layout = DebrisLayout(count);
+  double ms = 0;
+  size_t awake = 0;
+  for (auto _ : state) {
+    Engine engine;
+    auto physics = MakeGamePhysics();
+    PhysicsWorld* world = physics.get();
+    engine.AddModule(std::move(physics));
+    SceneObject& ground = engine.CreateObject("Ground");
+    ground.SetLayer(Layers::Ground);
+    ground.GetTransform().SetPosition({0, -0.5f, 0});
+    ground.AddComponent<BoxCollider>(Vec3(0), Vec3(100, 1, 100));
+    std::vector<Rigidbody*> bodies;
+    for (const Piece& p : layout) {
+      SceneObject& o = engine.CreateObject("Piece");
+      o.SetLayer(Layers::Debris);
+      o.GetTransform().SetPosition(p.position);
+      o.AddComponent<BoxCollider>(Vec3(0), p.size);
+      bodies.push_back(&o.AddComponent<Rigidbody>());
+    }
+    world->SyncTransforms();
+    for (size_t i = 0; i < bodies.size(); ++i) {
+      const Vec3 out = layout[i].position - Vec3(0, 5, 0);
+      bodies[i]->AddForce(3.0f * math::SafeNormalize(out), ForceMode::VelocityChange);
+    }
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kSettleSteps; ++i) world->FixedStep(engine, kStep);
+    ms = Milliseconds(start);
+    state.SetIterationTime(ms / 1000);
+    awake = static_cast<size_t>(std::count_if(bodies.begin(), bodies.end(), [](const Rigidbody* b) { return !b->IsSleeping(); }));
+  }
+  state.SetComplexityN(count);
+  state.counters["ms_per_step"] = ms / kSettleSteps;
+  state.counters["us_per_piece_step"] = 1000 * ms / kSettleSteps / count;
+  state.counters["awake_at_end"] = static_cast<double>(awake);
+}
+BENCHMARK(BM_GameDebris)
+    ->RangeMultiplier(4)
+    ->Range(64, 4096)
+    ->Complexity(benchmark::oN)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // A field of 5,000 static boxes of 0.2 to 1.2 units over 100 x 20 x 100 units, a quarter of
 // them on the enemy layer.

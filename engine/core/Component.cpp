@@ -2,11 +2,20 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Mesh.h"
 
 namespace shardshot {
 
 Component::Component() = default;
 Component::~Component() = default;
+
+RenderedMesh* Component::AsRenderedMesh() {
+  if (!_renderedMeshKnown) {
+    _renderedMesh = dynamic_cast<RenderedMesh*>(this);
+    _renderedMeshKnown = true;
+  }
+  return _renderedMesh;
+}
 
 SceneObject& Component::Object() const {
   if (!_object) throw MissingReferenceError("this component is not on a scene object");

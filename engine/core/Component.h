@@ -21,6 +21,7 @@ class Transform;
 class Fields;
 class ContentErrors;
 class Routine;
+class RenderedMesh;
 
 /// The argument an operation called by name may carry (animation events pass one).
 using MessageArg = std::variant<std::monostate, int, float, std::string>;
@@ -49,6 +50,10 @@ class Component {
   Component& operator=(const Component&) = delete;
 
   virtual const char* TypeName() const = 0;
+  /// The mesh it shows to the mesh raycast, if it shows one. A shot's raycast walks every
+  /// component of the scene, and a cast to the interface searches the type tree: the answer is
+  /// worked out on the first call and kept, as a component's type never changes.
+  RenderedMesh* AsRenderedMesh();
   /// Lists the authored fields once: templates read them, validation names them, dumps print them.
   virtual void Describe(Fields& fields) {}
   /// Authoring rules beyond single fields, checked when a template is validated, after the
@@ -120,6 +125,8 @@ class Component {
   bool _started = false;
   bool _enabledCalled = false;  // OnEnable ran and OnDisable has not yet
   bool _removed = false;        // destruction requested or done
+  bool _renderedMeshKnown = false;
+  RenderedMesh* _renderedMesh = nullptr;
   std::vector<std::pair<std::string, std::function<void(const MessageArg&)>>> _operations;
 };
 

@@ -67,7 +67,7 @@ std::optional<MeshRaycastHit> MeshRaycast::Cast(const Engine& engine, const Vec3
   for (SceneObject* object : engine.Objects()) {
     if (!object->ActiveInHierarchy()) continue;
     for (const auto& c : object->Components()) {
-      auto* rendered = dynamic_cast<RenderedMesh*>(c.get());
+      RenderedMesh* rendered = c->AsRenderedMesh();
       if (!rendered || c->IsDestroyed() || !rendered->IsVisible()) continue;
       int layer = rendered->MeshLayer();
       if (layer < 0 || layer >= Layers::Count || !(layerMask & Layers::Mask(layer))) continue;
