@@ -146,6 +146,7 @@ struct GlBackend::Impl {
   int drawCalls = 0;
   int frameNumber = 0;
   bool drewFrame = false;
+  GLsync lastFrameDone = nullptr;  // offscreen: the fence after the previous frame
   std::unordered_set<uint32_t> variantsMet;
   bool warmedUp = false;
   size_t variantsAfterWarmUp = 0;
@@ -748,6 +749,7 @@ std::unique_ptr<GlBackend> GlBackend::Create(std::shared_ptr<Window> window, int
 
 GlBackend::~GlBackend() {
   Impl& g = *_impl;
+  if (g.lastFrameDone) glDeleteSync(g.lastFrameDone);
   for (auto& [_, m] : g.meshes) {
     glDeleteVertexArrays(1, &m.vao);
     glDeleteBuffers(1, &m.vbo);
@@ -785,7 +787,17 @@ void GlBackend::Draw(const RenderFrame& f) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     g.window->SwapBuffers();
   } else {
+    // No swap holds the game back offscreen: once a frame is handed over, wait for the one
+    // before it, as a swap chain would. Left to run ahead, the processor queued dozens of
+    // frames on a processor-side GL, each holding its buffers (hundreds of MB), and then
+    // stalled on them all at once.
+    GLsync done = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     glFlush();
+    if (g.lastFrameDone) {
+      glClientWaitSync(g.lastFrameDone, 0, GLuint64{1'000'000'000});
+      glDeleteSync(g.lastFrameDone);
+    }
+    g.lastFrameDone = done;
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   g.drewFrame = true;
