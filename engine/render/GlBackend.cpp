@@ -366,7 +366,28 @@ const GpuTexture& GlBackend::Impl::Texture(const std::shared_ptr<const OverlayIm
   glBindTexture(GL_TEXTURE_2D, t.id);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image->width, image->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, image->pixels.data());
-  glGenerateMipmap(GL_TEXTURE_2D);
+  // The smaller levels are averaged here: glGenerateMipmap draws them with a blit shader that a
+  // processor-side GL compiles the first time, inside whichever frame first shows an image.
+  int w = image->width, h = image->height;
+  std::vector<uint8_t> level = image->pixels, next;
+  for (GLint mip = 1; w > 1 || h > 1; ++mip) {
+    const int nw = std::max(w / 2, 1), nh = std::max(h / 2, 1);
+    next.resize(static_cast<size_t>(nw) * nh * 4);
+    for (int y = 0; y < nh; ++y)
+      for (int x = 0; x < nw; ++x) {
+        const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
+        const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
+        for (int c = 0; c < 4; ++c) {
+          auto at = [&](int px, int py) { return level[(static_cast<size_t>(py) * w + px) * 4 + c]; };
+          next[(static_cast<size_t>(y) * nw + x) * 4 + c] =
+              static_cast<uint8_t>((at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1) + 2) / 4);
+        }
+      }
+    glTexImage2D(GL_TEXTURE_2D, mip, GL_RGBA8, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE, next.data());
+    level.swap(next);
+    w = nw;
+    h = nh;
+  }
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -634,7 +655,16 @@ void GlBackend::Impl::Render(const RenderFrame& f, const Target& t) {
 
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
-  if (edgePass) {
+  // A scene of sky or a plain clear alone (a loading screen, the HUD's own screens) has no
+  // edges to soften: it is copied as it is, which needs no shader.
+  const bool edges =
+      f.hasCamera && (!f.opaque.empty() || !f.outlines.empty() || !f.transparent.empty() || !f.texts.empty());
+  if (edgePass && !edges) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, t.sceneFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, t.pictureFbo);
+    glBlitFramebuffer(0, 0, t.width, t.height, 0, 0, t.width, t.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.pictureFbo);
+  } else if (edgePass) {
     // The finished scene, its edges softened, into the picture; the HUD goes on top unsoftened.
     glBindFramebuffer(GL_FRAMEBUFFER, t.pictureFbo);
     glDisable(GL_BLEND);
@@ -730,6 +760,7 @@ EdgeSmoothing GlBackend::SmoothingFor(std::string_view renderer) {
 
 std::unique_ptr<GlBackend> GlBackend::Create(std::shared_ptr<Window> window, int samples) {
   if (!window) return nullptr;
+  const auto started = std::chrono::steady_clock::now();
   auto impl = std::make_unique<Impl>();
   impl->window = std::move(window);
   const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
@@ -741,9 +772,10 @@ std::unique_ptr<GlBackend> GlBackend::Create(std::shared_ptr<Window> window, int
     Log::Error("GlBackend: OpenGL ES 3.0 rendering is not available");
     return nullptr;
   }
-  Log::Info("GlBackend: {} ({}), {} samples{}", renderer ? renderer : "?",
+  Log::Info("GlBackend: {} ({}), {} samples{}, ready in {:.1f} ms", renderer ? renderer : "?",
             reinterpret_cast<const char*>(glGetString(GL_VERSION)), impl->samples,
-            impl->edgePass ? " and the edge pass" : "");
+            impl->edgePass ? " and the edge pass" : "",
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
   return std::unique_ptr<GlBackend>(new GlBackend(std::move(impl)));
 }
 
@@ -768,6 +800,7 @@ GlBackend::~GlBackend() {
 
 void GlBackend::Draw(const RenderFrame& f) {
   Impl& g = *_impl;
+  const auto started = std::chrono::steady_clock::now();
   g.drawCalls = 0;
   // The first frame goes out with what it needs alone; everything else is prepared behind it.
   if (g.frameNumber == 1) g.WarmUp();
@@ -800,6 +833,9 @@ void GlBackend::Draw(const RenderFrame& f) {
     g.lastFrameDone = done;
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!g.drewFrame)
+    Log::Info("GlBackend: the first frame drew in {:.1f} ms",
+              std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
   g.drewFrame = true;
 }
 

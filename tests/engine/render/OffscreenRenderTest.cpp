@@ -317,6 +317,30 @@ TEST_F(OffscreenRenderTest, ChangedImagesAndMeshesAreUploadedAgainWhenTheirVersi
   EXPECT_TRUE(Near(PixelAt(changed, 300, 100), Color(1, 1, 0, 1), 3));
 }
 
+// A HUD image drawn smaller than it is reads its smaller levels: a checker of one-pixel red and
+// blue squares, an odd size so the levels do not halve evenly, comes out as their even mix.
+TEST_F(OffscreenRenderTest, AnImageDrawnSmallShowsTheAverageOfItsPixels) {
+  PlainSky(Color(0, 0, 0, 1));
+  PanelOverlay hud;
+  hud.image = std::make_shared<OverlayImage>();
+  hud.image->width = 63;
+  hud.image->height = 45;
+  for (int y = 0; y < 45; ++y)
+    for (int x = 0; x < 63; ++x) {
+      bool red = (x + y) % 2 == 0;
+      hud.image->pixels.insert(hud.image->pixels.end(), {uint8_t(red ? 255 : 0), 0, uint8_t(red ? 0 : 255), 255});
+    }
+  hud.panelColor = Color(1);
+  hud.panelMin = {100, 100};
+  hud.panelMax = {108, 106};  // an eighth of the image's size
+  render->AddOverlaySource(&hud);
+  Screenshot s = Draw();
+  Rgb mixed = PixelAt(s, 104, 103);
+  EXPECT_NEAR(mixed.x, 128, 12);
+  EXPECT_NEAR(mixed.z, 128, 12);
+  EXPECT_EQ(mixed.y, 0);
+}
+
 TEST_F(OffscreenRenderTest, ScreenshotsRoundTripThroughPng) {
   LogCapture log;
   // A name of this process's own: other build folders may run the same test at the same time.
