@@ -140,6 +140,7 @@ struct GlBackend::Impl {
   GLuint mergedVao = 0, mergedVbo = 0, mergedIbo = 0;
   MeshMerger merger;
   GLuint white = 0;
+  GpuTexture plain;  // the white pixel, for batches without an image
   std::unordered_map<const Mesh*, GpuMesh> meshes;
   std::unordered_map<const OverlayImage*, GpuTexture> textures;
   size_t instanceCapacity = 0, streamCapacity = 0;
@@ -229,6 +230,7 @@ bool GlBackend::Impl::Init() {
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, whitePixel);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  plain.id = white;
   return glGetError() == GL_NO_ERROR;
 }
 
@@ -351,12 +353,9 @@ GpuMesh* GlBackend::Impl::Upload(const std::shared_ptr<const Mesh>& m) {
 }
 
 const GpuTexture& GlBackend::Impl::Texture(const std::shared_ptr<const OverlayImage>& image) {
-  static GpuTexture plain;
   if (!image || image->width <= 0 || image->height <= 0 ||
-      image->pixels.size() < static_cast<size_t>(image->width) * image->height * 4) {
-    plain.id = white;
+      image->pixels.size() < static_cast<size_t>(image->width) * image->height * 4)
     return plain;
-  }
   GpuTexture& t = textures[image.get()];
   if (!t.source.expired() && t.source.lock() == image && t.version == image->version && t.id) return t;
   if (!t.id) glGenTextures(1, &t.id);
@@ -801,9 +800,9 @@ GlBackend::~GlBackend() {
 void GlBackend::Draw(const RenderFrame& f) {
   Impl& g = *_impl;
   const auto started = std::chrono::steady_clock::now();
-  g.drawCalls = 0;
   // The first frame goes out with what it needs alone; everything else is prepared behind it.
   if (g.frameNumber == 1) g.WarmUp();
+  g.drawCalls = 0;
   if (f.width != g.main.width || f.height != g.main.height || !g.main.pictureFbo)
     if (!g.MakeTarget(g.main, f.width, f.height)) return;
   if (++g.frameNumber % 300 == 0) g.Prune();
