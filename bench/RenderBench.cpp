@@ -86,7 +86,8 @@ void BuildScene(Engine& engine) {
   particles.repeatInterval = 1.0f;  // a new burst as the last one dies: always 200 particles
 }
 
-// An engine drawing the benchmark scene offscreen with `samples` multisampling.
+// An engine drawing the benchmark scene offscreen with `samples` multisampling (-1: as the
+// renderer chooses, on llvmpipe one sample and the edge pass).
 struct OffscreenRig {
   explicit OffscreenRig(int samples) {
     Log::SetQuiet(true);
@@ -124,7 +125,7 @@ void BM_RenderFrame(benchmark::State& state) {
   state.counters["drawCalls"] = rig.render->DrawCalls();
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_RenderFrame)->ArgName("samples")->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderFrame)->ArgName("samples")->Arg(0)->Arg(4)->Arg(-1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Frames back to back as a running game makes them: the GPU finishes one frame while the next
 // is gathered. Timed per batch of 8 frames; fps counts frames.
@@ -138,7 +139,7 @@ void BM_RenderFramesPipelined(benchmark::State& state) {
   }
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations() * kBatch), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_RenderFramesPipelined)->ArgName("samples")->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderFramesPipelined)->ArgName("samples")->Arg(0)->Arg(4)->Arg(-1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same scene gathered into a frame without drawing: the processor's share.
 void BM_GatherFrame(benchmark::State& state) {

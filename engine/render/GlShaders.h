@@ -222,6 +222,49 @@ out vec4 fragColor;
 void main() { fragColor = texture(uImage, vUv) * vColor; }
 )";
 
+// The edge pass: a triangle covering the screen, reading the finished scene pixel for pixel.
+inline constexpr const char* kEdgeVertex = R"(#version 300 es
+void main() {
+  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+// Where a pixel differs sharply from its neighbours (an edge), it is blended toward the
+// neighbour across the edge, the more the more it stands out from the four around it: a quarter
+// on a straight edge, a half at the corner of a step, so that stair-stepped edges soften while
+// flat areas and gentle gradients are kept exactly. Five reads of the scene a pixel and no
+// filtering: cheap on a processor-side GL.
+inline constexpr const char* kEdgeFragment = R"(
+uniform sampler2D uScene;
+out vec4 fragColor;
+float Luma(vec4 c) { return dot(c.rgb, vec3(0.299, 0.587, 0.114)); }
+void main() {
+  ivec2 p = ivec2(gl_FragCoord.xy);
+  ivec2 last = textureSize(uScene, 0) - 1;
+  vec4 c = texelFetch(uScene, p, 0);
+  vec4 n = texelFetch(uScene, ivec2(p.x, min(p.y + 1, last.y)), 0);
+  vec4 s = texelFetch(uScene, ivec2(p.x, max(p.y - 1, 0)), 0);
+  vec4 e = texelFetch(uScene, ivec2(min(p.x + 1, last.x), p.y), 0);
+  vec4 w = texelFetch(uScene, ivec2(max(p.x - 1, 0), p.y), 0);
+  float lc = Luma(c), ln = Luma(n), ls = Luma(s), le = Luma(e), lw = Luma(w);
+  float lo = min(lc, min(min(ln, ls), min(le, lw)));
+  float hi = max(lc, max(max(ln, ls), max(le, lw)));
+  float range = hi - lo;
+  if (range < max(0.04, 0.12 * hi)) {
+    fragColor = c;
+    return;
+  }
+  // How far the pixel stands out from the mean of its four neighbours: a quarter of the range
+  // on a straight edge, half of it at a step's corner, which then blends the most.
+  float amount = smoothstep(0.0, 1.0, 2.0 * abs((ln + ls + le + lw) * 0.25 - lc) / range);
+  // Across a level edge the picture changes up and down; blend toward the steeper side.
+  bool level = abs(ln + ls - 2.0 * lc) >= abs(le + lw - 2.0 * lc);
+  vec4 across = level ? (abs(ln - lc) >= abs(ls - lc) ? n : s) : (abs(le - lc) >= abs(lw - lc) ? e : w);
+  fragColor = mix(c, across, amount * 0.5);
+}
+)";
+
 inline constexpr const char* kFragmentHeader = "#version 300 es\nprecision highp float;\n";
 
 }  // namespace shardshot::shaders

@@ -23,7 +23,9 @@ class RenderModule : public EngineModule {
   /// Draws nothing (headless without a picture); frames are still gathered.
   RenderModule();
   /// Draws with OpenGL ES into `window`; draws nothing, with a log line, if GL cannot start.
-  explicit RenderModule(std::shared_ptr<Window> window, int samples = 4);
+  /// `samples` is the multisampling level; -1 leaves it to the renderer (4x on a GPU, an
+  /// edge pass instead on a processor-side GL).
+  explicit RenderModule(std::shared_ptr<Window> window, int samples = -1);
   /// Draws with the given backend.
   explicit RenderModule(std::unique_ptr<RenderBackend> backend);
   ~RenderModule() override;
@@ -47,6 +49,10 @@ class RenderModule : public EngineModule {
   int DrawCalls() const { return _backend->DrawCalls(); }
   /// Waits for the GPU to finish the frames handed to it.
   void WaitForGpu() { _backend->Finish(); }
+  /// Has the driver prepare every shader and state the frames use, now. The GL backend does it
+  /// by itself before the second frame; a start-up with an idle moment sooner may call this
+  /// once the first frame is shown.
+  void WarmUp() { _backend->WarmUp(); }
 
   /// Frame step 7: gathers the frame, adds the overlays and draws.
   void Render(Engine& engine) override;

@@ -13,6 +13,7 @@
 #include "RenderFixture.h"
 #include "engine/render/Environment.h"
 #include "engine/render/FontAtlas.h"
+#include "engine/render/GlBackend.h"
 #include "engine/render/Light.h"
 #include "engine/render/Outline.h"
 #include "engine/render/ParticleSystem.h"
@@ -90,6 +91,14 @@ class PanelOverlay : public OverlaySource {
   Color textColor{1, 1, 1, 1};
 };
 
+/// Plain surroundings: a flat sky of one colour and no fog, so colours can be compared.
+void PlainSky(RenderModule& render, const Color& color) {
+  RenderSettings& s = render.Settings();
+  s.sky.top = s.sky.horizon = s.sky.bottom = color;
+  s.sky.sunSize = 0;
+  s.fog.enabled = false;
+}
+
 class OffscreenRenderTest : public testing::RenderFixture {
  protected:
   OffscreenRenderTest() : RenderFixture(MakeModule()) {}
@@ -99,13 +108,7 @@ class OffscreenRenderTest : public testing::RenderFixture {
   }
   void SetUp() override { ASSERT_TRUE(render->HasPicture()) << "no offscreen GL context"; }
 
-  /// Plain surroundings: a flat sky of one colour and no fog, so colours can be compared.
-  void PlainSky(const Color& color) {
-    RenderSettings& s = render->Settings();
-    s.sky.top = s.sky.horizon = s.sky.bottom = color;
-    s.sky.sunSize = 0;
-    s.fog.enabled = false;
-  }
+  void PlainSky(const Color& color) { shardshot::PlainSky(*render, color); }
 
   Screenshot Draw(int frames = 1) {
     engine.RunFrames(frames);
@@ -314,6 +317,30 @@ TEST_F(OffscreenRenderTest, ChangedImagesAndMeshesAreUploadedAgainWhenTheirVersi
   EXPECT_TRUE(Near(PixelAt(changed, 300, 100), Color(1, 1, 0, 1), 3));
 }
 
+// A HUD image drawn smaller than it is reads its smaller levels: a checker of one-pixel red and
+// blue squares, an odd size so the levels do not halve evenly, comes out as their even mix.
+TEST_F(OffscreenRenderTest, AnImageDrawnSmallShowsTheAverageOfItsPixels) {
+  PlainSky(Color(0, 0, 0, 1));
+  PanelOverlay hud;
+  hud.image = std::make_shared<OverlayImage>();
+  hud.image->width = 63;
+  hud.image->height = 45;
+  for (int y = 0; y < 45; ++y)
+    for (int x = 0; x < 63; ++x) {
+      bool red = (x + y) % 2 == 0;
+      hud.image->pixels.insert(hud.image->pixels.end(), {uint8_t(red ? 255 : 0), 0, uint8_t(red ? 0 : 255), 255});
+    }
+  hud.panelColor = Color(1);
+  hud.panelMin = {100, 100};
+  hud.panelMax = {108, 106};  // an eighth of the image's size
+  render->AddOverlaySource(&hud);
+  Screenshot s = Draw();
+  Rgb mixed = PixelAt(s, 104, 103);
+  EXPECT_NEAR(mixed.x, 128, 12);
+  EXPECT_NEAR(mixed.z, 128, 12);
+  EXPECT_EQ(mixed.y, 0);
+}
+
 TEST_F(OffscreenRenderTest, ScreenshotsRoundTripThroughPng) {
   LogCapture log;
   // A name of this process's own: other build folders may run the same test at the same time.
@@ -334,6 +361,145 @@ TEST_F(OffscreenRenderTest, ScreenshotsRoundTripThroughPng) {
   EXPECT_FALSE(Screenshot::LoadPng(path));
   EXPECT_TRUE(log.Contains(path + ": cannot read the PNG"));
 }
+
+TEST(EdgeSmoothingTest, ProcessorSideGlsDrawOneSampleWithTheEdgePassAndGpusMultisample) {
+  const struct {
+    const char* renderer;
+    EdgeSmoothing smoothing;
+  } cases[] = {
+      {"llvmpipe (LLVM 15.0.6, 256 bits)", {0, true}},
+      {"softpipe", {0, true}},
+      {"Google SwiftShader", {0, true}},
+      {"ANGLE (Google, Vulkan 1.3.0 (SwiftShader Device (Subzero)), SwiftShader driver)", {0, true}},
+      {"Mali-G78", {4, false}},
+      {"Adreno (TM) 650", {4, false}},
+      {"NVIDIA GeForce RTX 3060/PCIe/SSE2", {4, false}},
+      {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6)", {4, false}},  // LLVM in the name, yet a GPU
+      {"", {4, false}},
+  };
+  for (const auto& c : cases) {
+    EdgeSmoothing got = GlBackend::SmoothingFor(c.renderer);
+    EXPECT_EQ(got, c.smoothing) << c.renderer << ": " << got.samples << " samples, edge pass " << got.edgePass;
+  }
+}
+
+// The GL backend made with a given multisampling request: the renderer's choice (the edge pass
+// on this machine's llvmpipe), 4x, or none at all.
+class SmoothingTest : public testing::RenderFixture, public ::testing::WithParamInterface<int> {
+ protected:
+  SmoothingTest() : RenderFixture(MakeModule(GetParam())) {}
+  static std::unique_ptr<RenderModule> MakeModule(int samples) {
+    auto window = OffscreenWindow();
+    auto made = window ? GlBackend::Create(window, samples) : nullptr;
+    created = made.get();
+    return std::make_unique<RenderModule>(std::move(made));
+  }
+  void SetUp() override { ASSERT_TRUE(created) << "no offscreen GL context"; }
+
+  /// A scene meeting every kind of draw the game makes: opaque, see-through and additive meshes
+  /// small (merged) and large (instanced), with and without vertex colours, particles, outlines,
+  /// a 3D label and a HUD with a plain panel, text and an image.
+  void EveryKindOfDraw(PanelOverlay& hud) {
+    MakeCamera(Vec3(0, 1, -8), Vec3(0));
+    SceneObject& sun = engine.CreateObject("Sun");
+    sun.GetTransform().SetEulerAngles(Vec3(50, 30, 0));
+    sun.AddComponent<Light>();
+    int i = 0;
+    for (BlendMode blend : {BlendMode::Opaque, BlendMode::Transparent, BlendMode::Additive})
+      for (const auto& mesh : {Primitives::Cube(), Primitives::Sphere()})
+        for (bool colors : {true, false}) {
+          Material m = i % 2 ? Material::Lit(Color(0.8f, 0.4f, 0.2f, 0.6f)) : Material::Unlit(Color(0.2f, 0.5f, 0.9f, 0.6f));
+          m.blend = blend;
+          m.vertexColors = colors;
+          MeshRenderer& r = MakeCube(Vec3((i % 4) * 1.2f - 1.8f, (i / 4) * 1.2f - 1.5f, 0), m);
+          r.SetMesh(mesh);
+          if (blend == BlendMode::Opaque) r.Object().AddComponent<Outline>().width = 3;
+          ++i;
+        }
+    engine.CreateObject("Smoke").AddComponent<ParticleSystem>(ParticlePreset::Smoke);
+    engine.CreateObject("Boom").AddComponent<ParticleSystem>(ParticlePreset::Explosion);
+    SceneObject& sign = engine.CreateObject("Sign");
+    sign.GetTransform().SetPosition(Vec3(0, -2.5f, 0));
+    sign.AddComponent<TextLabel3D>().text = "WARM";
+    hud.font = FontAtlas::Default();
+    hud.text = "LEVEL 9";
+    hud.image = std::make_shared<OverlayImage>();
+    hud.image->width = 48;
+    hud.image->height = 20;
+    hud.image->pixels.assign(48 * 20 * 4, 255);
+    render->AddOverlaySource(&hud);
+  }
+
+  static inline GlBackend* created = nullptr;
+};
+
+// Whatever the game draws, the warm-up has drawn with the same program and state before the
+// second frame, so a level's first smoke, label or see-through batch waits for no driver
+// compile in play.
+TEST_P(SmoothingTest, TheWarmUpDrawsWithEveryProgramAndStateTheFramesUse) {
+  LogCapture log;
+  PanelOverlay hud;
+  EveryKindOfDraw(hud);
+  engine.Step();  // the first frame: before the warm-up
+  const std::set<std::string> drawn = created->VariantsMet();
+  EXPECT_TRUE(drawn.count("merged additive texture0") && drawn.count("mesh transparent colours texture0") &&
+              drawn.count("outline opaque texture0"))
+      << "the scene draws small and large meshes in every blending";
+
+  auto other = GlBackend::Create(OffscreenWindow(), GetParam());
+  ASSERT_TRUE(other);
+  other->WarmUp();
+  const std::set<std::string> warmed = other->VariantsMet();
+  for (const std::string& v : drawn) EXPECT_TRUE(warmed.count(v)) << "the warm-up never draws with " << v;
+  other.reset();
+
+  engine.RunFrames(3);  // the warm-up comes before the second frame
+  EXPECT_TRUE(log.Contains("the warm-up drew with"));
+  EXPECT_EQ(created->VariantsMet(), warmed);
+  EXPECT_EQ(created->VariantsAfterWarmUp(), 0u);
+  EXPECT_FALSE(log.Contains("after the warm-up"));
+}
+
+// One sample leaves stair-stepped edges; 4x multisampling or the edge pass puts shades between
+// a shape and what is behind it, while flat areas keep their exact colour and the HUD, drawn
+// after the edge pass, stays sharp.
+TEST_P(SmoothingTest, EdgesAreSoftenedAndFlatAreasAndTheHudKeptExact) {
+  PlainSky(*render, Color(0, 0, 0, 1));
+  const Color red(1, 0, 0, 1), panel(0.1f, 0.15f, 0.4f, 1);
+  MakeCamera(Vec3(0, 0, -6), Vec3(0));
+  MeshRenderer& cube = MakeCube(Vec3(0), Material::Unlit(red), nullptr, 2.5f);
+  cube.GetTransform().SetEulerAngles(Vec3(0, 0, 17));  // every side a shallow slope of steps
+  PanelOverlay hud;
+  hud.panelMin = {40, 40};
+  hud.panelMax = {680, 200};
+  hud.panelColor = panel;
+  render->AddOverlaySource(&hud);
+  engine.RunFrames(2);
+  auto shot = render->CaptureLastFrame();
+  ASSERT_TRUE(shot);
+  const Screenshot& s = *shot;
+  int between = 0;
+  for (int y = 300; y < 1000; ++y)
+    for (int x = 0; x < 720; ++x) {
+      Rgb p = PixelAt(s, x, y);
+      between += p.x > 25 && p.x < 230;
+    }
+  const EdgeSmoothing smoothing = created->Smoothing();
+  if (smoothing.samples > 0 || smoothing.edgePass)
+    EXPECT_GT(between, 300) << "the cube's edges are left stair-stepped";
+  else
+    EXPECT_EQ(between, 0) << "one sample without the edge pass has no shades between";
+  EXPECT_TRUE(Near(PixelAt(s, 360, 640), red, 0));
+  EXPECT_TRUE(Near(PixelAt(s, 40, 640), Color(0, 0, 0, 1), 0));
+  for (Vec2 inside : {Vec2(40, 40), Vec2(679, 199), Vec2(360, 40)}) EXPECT_TRUE(Near(PixelAt(s, int(inside.x), int(inside.y)), panel, 1));
+  for (Vec2 outside : {Vec2(39, 120), Vec2(680, 120), Vec2(360, 200)})
+    EXPECT_TRUE(Near(PixelAt(s, int(outside.x), int(outside.y)), Color(0, 0, 0, 1), 0)) << outside.x << "," << outside.y;
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, SmoothingTest, ::testing::Values(GlBackend::kChooseSamples, 4, 0),
+                         [](const ::testing::TestParamInfo<int>& i) {
+                           return i.param < 0 ? std::string("Chosen") : std::to_string(i.param) + "x";
+                         });
 
 TEST(HeadlessRenderTest, WithoutAPictureScreenshotsFailWithAReason) {
   Log::SetQuiet(true);
