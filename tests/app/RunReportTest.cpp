@@ -1,5 +1,6 @@
 // The run report's arithmetic and the bot's settings: percentiles of frame costs kept in fixed
-// buckets, and settings files laid over the shipped ones with faults that name their file.
+// buckets, play frames told from scene loads over the run and per level, and settings files laid
+// over the shipped ones with faults that name their file.
 #include <gtest/gtest.h>
 
 #include <filesystem>
