@@ -45,22 +45,7 @@ constexpr const char* kTemplates[] = {"enemies/Blue", "enemies/Purple", "enemies
 // The level scene, with the fight this benchmark sets up.
 struct Level : BenchLevel {
   // Twelve enemies in three rows of four, 7 to 11 units ahead of the eye, facing it.
-  std::vector<Ref<EnemyUc>> Spawn(bool queueFire) {
-    std::vector<Ref<EnemyUc>> enemies;
-    SceneObject* camera = engine->FindWithTag("MainCamera");
-    const Vec3 eye = camera ? camera->GetTransform().Position() : Vec3(0, 1.6f, 0);
-    for (int i = 0; i < kEnemies; ++i) {
-      auto t = resources.LoadTemplate(kTemplates[i % 4]);
-      if (!t) continue;
-      const Vec3 at(eye.x - 3 + 2.0f * (i % 4), 0, eye.z + 7 + 2.0f * (i / 4));
-      SceneObject& o = t->Instantiate(*engine, at, math::Euler(0, 180, 0));
-      if (auto* enemy = o.GetComponent<EnemyUc>()) {
-        enemy->SetGunTypeMode(queueFire);
-        enemies.push_back(MakeRef(enemy));
-      }
-    }
-    return enemies;
-  }
+  std::vector<Ref<EnemyUc>> Spawn(bool queueFire) { return SpawnRows(kTemplates, kEnemies, 4, queueFire); }
 };
 
 void BM_BombBlast(benchmark::State& state) {

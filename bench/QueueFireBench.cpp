@@ -46,28 +46,9 @@ constexpr const char* kTemplates[] = {"enemies/Blue", "enemies/Purple", "enemies
 
 // The level scene, with the fight this benchmark sets up.
 struct Level : BenchLevel {
-  Vec3 Eye() const {
-    SceneObject* camera = engine->FindWithTag("MainCamera");
-    return camera ? camera->GetTransform().Position() : Vec3(0, 1.6f, 0);
-  }
-
   // Twelve enemies in three rows of four, 7 to 11 units ahead of the eye, facing it, switched to
   // the queue-fire model before their first frame as spawning does.
-  std::vector<Ref<EnemyUc>> Spawn() {
-    std::vector<Ref<EnemyUc>> enemies;
-    Vec3 eye = Eye();
-    for (int i = 0; i < kEnemies; ++i) {
-      auto t = resources.LoadTemplate(kTemplates[i % 4]);
-      if (!t) continue;
-      Vec3 at = Vec3(eye.x - 3 + 2.0f * (i % 4), 0, eye.z + 7 + 2.0f * (i / 4));
-      SceneObject& o = t->Instantiate(*engine, at, math::Euler(0, 180, 0));
-      if (auto* enemy = o.GetComponent<EnemyUc>()) {
-        enemy->SetGunTypeMode(true);
-        enemies.push_back(MakeRef(enemy));
-      }
-    }
-    return enemies;
-  }
+  std::vector<Ref<EnemyUc>> Spawn() { return SpawnRows(kTemplates, kEnemies, 4, true); }
 };
 
 // One minigun shot at a piece of `enemy` still standing: the aim ray as the gun casts it, then
