@@ -33,7 +33,13 @@ struct OverlayBatch {
 
 struct OverlayList {
   std::vector<OverlayBatch> batches;
-  void Clear() { batches.clear(); }
+  /// An opaque plain rectangle covers the whole screen (an advertisement, a loading card): the
+  /// batches before it were dropped and the 3D scene under it need not be drawn at all.
+  bool coversScene = false;
+  void Clear() {
+    batches.clear();
+    coversScene = false;
+  }
 };
 
 /// Something that contributes to the overlay each frame (the UI canvases).

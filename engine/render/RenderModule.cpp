@@ -69,6 +69,12 @@ void RenderModule::Render(Engine& engine) {
   // A copy: a source may add or remove sources while it builds.
   std::vector<Source> sources = _sources;
   for (const Source& s : sources) s.source->BuildOverlay(_frame.overlay, _frame.width, _frame.height);
+  // Under a HUD rectangle that covers the whole screen the scene would be drawn for nothing.
+  if (_frame.overlay.coversScene) {
+    _frame.hasCamera = false;
+    _frame.drawSky = false;
+    _frame.clearColor = {0, 0, 0, 1};
+  }
   _backend->Draw(_frame);
 }
 

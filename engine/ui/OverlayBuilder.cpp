@@ -1,5 +1,8 @@
 #include "engine/ui/OverlayBuilder.h"
 
+#include <cmath>
+#include <limits>
+
 namespace shardshot {
 
 OverlayBuilder::OverlayBuilder(OverlayList& out, SpriteLibrary& sprites, GlyphAtlas* glyphs)
@@ -40,6 +43,29 @@ void OverlayBuilder::AddQuad(const std::shared_ptr<const OverlayImage>& image, c
       {{hi.x, lo.y}, {uvMax.x, uvMax.y}},
       {{lo.x, lo.y}, {uvMin.x, uvMax.y}},
   };
+  // An opaque plain rectangle over the whole screen hides everything drawn before it: drop that
+  // and let the renderer leave the scene out. A sprite may have see-through pixels, so only
+  // plain colour counts.
+  if (!image && color.w >= 1 && _screenSize.x > 0) {
+    Vec2 min(std::numeric_limits<float>::max()), max(std::numeric_limits<float>::lowest());
+    for (const UiVertex& c : corners) {
+      const Vec2 p = TransformPoint(_toScreen, c.position);
+      min = glm::min(min, p);
+      max = glm::max(max, p);
+    }
+    // Axis-aligned: the transformed corners lie on the box (a turned rectangle has corners
+    // inside the edges of its box, and covering the box would then be a guess).
+    bool aligned = true;
+    for (const UiVertex& c : corners) {
+      const Vec2 p = TransformPoint(_toScreen, c.position);
+      aligned = aligned && (std::abs(p.x - min.x) < 0.5f || std::abs(p.x - max.x) < 0.5f) &&
+                (std::abs(p.y - min.y) < 0.5f || std::abs(p.y - max.y) < 0.5f);
+    }
+    if (aligned && min.x <= 0.5f && min.y <= 0.5f && max.x >= _screenSize.x - 0.5f && max.y >= _screenSize.y - 0.5f) {
+      _out->batches.clear();
+      _out->coversScene = true;
+    }
+  }
   AddPolygon(image, corners, color);
 }
 

@@ -27,6 +27,9 @@ class OverlayBuilder {
   /// The element the following geometry belongs to: its space to screen, and the screen pixels
   /// per canvas unit of its canvas.
   void SetElement(const Mat3& toScreen, float canvasScale);
+  /// The screen's size in pixels, so that a rectangle covering all of it can hide what is under
+  /// it (zero, the default: never).
+  void SetScreenSize(Vec2 size) { _screenSize = size; }
   /// Screen pixels per canvas unit for the current element (text rasterises at this size).
   float CanvasScale() const { return _canvasScale; }
 
@@ -50,6 +53,7 @@ class OverlayBuilder {
   GlyphAtlas* _glyphs;
   Mat3 _toScreen{1};
   float _canvasScale = 1;
+  Vec2 _screenSize{0};
 };
 
 }  // namespace shardshot

@@ -57,6 +57,7 @@ void UiModule::BuildOverlay(OverlayList& out, int screenWidth, int screenHeight)
   if (glyphs) glyphs->BeginFrame();
   _layout.Build(*_engine, _screenSize);
   OverlayBuilder builder(out, _sprites, glyphs);
+  builder.SetScreenSize(_screenSize);
   const auto& graphics = _layout.Graphics();
   for (const UiElement& e : _layout.Elements()) {
     if (e.graphicsBegin == e.graphicsEnd) continue;

@@ -23,7 +23,7 @@ constexpr int kErrorNotInitialised = -1;
 constexpr int kErrorNotReady = -2;
 constexpr int kErrorAlreadyShowing = -3;
 
-const Color kBackdropColor{0.07f, 0.08f, 0.16f, 0.97f};
+const Color kBackdropColor{0.07f, 0.08f, 0.16f, 1};  // opaque, as a real advertisement is
 const Color kPanelColor{0.98f, 0.78f, 0.2f, 1};
 const Color kInkColor{0.1f, 0.1f, 0.2f, 1};
 const Color kCloseColor{1, 1, 1, 0.9f};

@@ -265,6 +265,47 @@ TEST(SpriteTest, PicturesLoadFromPngFilesAndFaultsNameTheFile) {
   std::filesystem::remove_all(dir);
 }
 
+// A plain opaque rectangle over the whole screen (an advertisement's backdrop) hides what was
+// drawn before it, so the renderer can leave the level out; anything short of that hides nothing.
+TEST_F(OverlayTest, OnlyAnOpaquePlainRectangleOverTheWholeScreenHidesWhatIsUnderIt) {
+  struct Case {
+    const char* what;
+    float alpha;
+    float cornerRadius;
+    float inset;   // pixels of screen left uncovered at each side
+    float degrees; // turned about the screen's centre
+    bool covers;
+  };
+  const Case cases[] = {
+      {"opaque, square, edge to edge", 1, 0, 0, 0, true},
+      {"almost opaque", 0.97f, 0, 0, 0, false},
+      {"rounded corners let the corners show", 1, 60, 0, 0, false},
+      {"a strip left at each side", 1, 0, 10, 0, false},
+      {"turned, so its corners stick out and its edges leave gaps", 1, 0, -200, 10, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Canvas& top = MakeCanvas("Top");
+    top.SetSortingOrder(10);
+    RectTransform& rect = MakeElement("Cover", top, Vec2(0), Vec2(1), Vec2(0), Vec2(-2 * c.inset));
+    rect.GetTransform().SetLocalEulerAngles({0, 0, c.degrees});
+    Image& cover = rect.Object().AddComponent<Image>();
+    cover.SetColor({0.1f, 0.1f, 0.2f, c.alpha});
+    cover.SetCornerRadius(c.cornerRadius);
+    const OverlayList list = Draw();
+    EXPECT_EQ(list.coversScene, c.covers);
+    size_t vertices = 0;
+    for (const OverlayBatch& b : list.batches) vertices += b.vertices.size();
+    if (c.covers) {
+      EXPECT_EQ(vertices, 6u) << "the panel under the cover is dropped";
+      EXPECT_EQ(BoundsOf(list.batches.at(0).vertices), (Rect2D{{0, 0}, {1080, 1920}}));
+    } else {
+      EXPECT_GT(vertices, 6u) << "the panel under it is still drawn";
+    }
+    top.Object().SetActive(false);
+  }
+}
+
 TEST_F(OverlayTest, AnImageWithAMissingSpriteDrawsItsColour) {
   LogCapture log;
   panel->SetSprite(std::string("ui/nowhere.png"));
