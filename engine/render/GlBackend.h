@@ -52,7 +52,7 @@ class GlBackend : public RenderBackend {
   /// can use, into a small scratch framebuffer of the picture's formats, then waits for the
   /// driver. Draw does it by itself before the second frame, once the first is shown; calling
   /// it sooner moves it there, and later calls do nothing.
-  void WarmUp() override;
+  void WarmUp();
 
   EdgeSmoothing Smoothing() const;
   /// The program and state pairs drawn with so far (each a variant the driver builds), named

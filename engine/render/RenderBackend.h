@@ -19,8 +19,6 @@ class RenderBackend {
   virtual void Finish() {}
   /// GPU draw calls made for the last frame.
   virtual int DrawCalls() const { return 0; }
-  /// Prepares every shader and state the frames draw with now rather than on first use.
-  virtual void WarmUp() {}
 };
 
 /// Draws nothing: headless runs without a picture.

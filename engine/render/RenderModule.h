@@ -49,10 +49,6 @@ class RenderModule : public EngineModule {
   int DrawCalls() const { return _backend->DrawCalls(); }
   /// Waits for the GPU to finish the frames handed to it.
   void WaitForGpu() { _backend->Finish(); }
-  /// Has the driver prepare every shader and state the frames use, now. The GL backend does it
-  /// by itself before the second frame; a start-up with an idle moment sooner may call this
-  /// once the first frame is shown.
-  void WarmUp() { _backend->WarmUp(); }
 
   /// Frame step 7: gathers the frame, adds the overlays and draws.
   void Render(Engine& engine) override;
