@@ -61,6 +61,25 @@ double Milliseconds(std::chrono::steady_clock::time_point from) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
 }
 
+// A 100 x 100 ground and a box body on the debris layer for each piece of `layout`, placed in
+// `world` (the engine's module) before any step.
+std::vector<Rigidbody*> AddGroundAndDebris(Engine& engine, PhysicsWorld& world, const std::vector<Piece>& layout) {
+  SceneObject& ground = engine.CreateObject("Ground");
+  ground.SetLayer(Layers::Ground);
+  ground.GetTransform().SetPosition({0, -0.5f, 0});
+  ground.AddComponent<BoxCollider>(Vec3(0), Vec3(100, 1, 100));
+  std::vector<Rigidbody*> bodies;
+  for (const Piece& p : layout) {
+    SceneObject& o = engine.CreateObject("Debris");
+    o.SetLayer(Layers::Debris);
+    o.GetTransform().SetPosition(p.position);
+    o.AddComponent<BoxCollider>(Vec3(0), p.size);
+    bodies.push_back(&o.AddComponent<Rigidbody>());
+  }
+  world.SyncTransforms();
+  return bodies;
+}
+
 // The debris through the engine: objects with a BoxCollider and a Rigidbody on the debris layer,
 // stepped by the physics module. Returns the mean milliseconds per step.
 double SettleThroughEngine(const std::vector<Piece>& layout) {
@@ -68,18 +87,7 @@ double SettleThroughEngine(const std::vector<Piece>& layout) {
   auto physics = std::make_unique<PhysicsWorld>();
   PhysicsWorld* world = physics.get();
   engine.AddModule(std::move(physics));
-  SceneObject& ground = engine.CreateObject("Ground");
-  ground.SetLayer(Layers::Ground);
-  ground.GetTransform().SetPosition({0, -0.5f, 0});
-  ground.AddComponent<BoxCollider>(Vec3(0), Vec3(100, 1, 100));
-  for (const Piece& p : layout) {
-    SceneObject& o = engine.CreateObject("Debris");
-    o.SetLayer(Layers::Debris);
-    o.GetTransform().SetPosition(p.position);
-    o.AddComponent<BoxCollider>(Vec3(0), p.size);
-    o.AddComponent<Rigidbody>();
-  }
-  world->SyncTransforms();  // places every body before the clock starts
+  AddGroundAndDebris(engine, *world, layout);  // places every body before the clock starts
   auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < kSettleSteps; ++i) world->FixedStep(engine, kStep);
   double ms = Milliseconds(start);
@@ -183,19 +191,7 @@ void BM_GameDebris(benchmark::State& state) {
     auto physics = MakeGamePhysics();
     PhysicsWorld* world = physics.get();
     engine.AddModule(std::move(physics));
-    SceneObject& ground = engine.CreateObject("Ground");
-    ground.SetLayer(Layers::Ground);
-    ground.GetTransform().SetPosition({0, -0.5f, 0});
-    ground.AddComponent<BoxCollider>(Vec3(0), Vec3(100, 1, 100));
-    std::vector<Rigidbody*> bodies;
-    for (const Piece& p : layout) {
-      SceneObject& o = engine.CreateObject("Piece");
-      o.SetLayer(Layers::Debris);
-      o.GetTransform().SetPosition(p.position);
-      o.AddComponent<BoxCollider>(Vec3(0), p.size);
-      bodies.push_back(&o.AddComponent<Rigidbody>());
-    }
-    world->SyncTransforms();
+    const std::vector<Rigidbody*> bodies = AddGroundAndDebris(engine, *world, layout);
     for (size_t i = 0; i < bodies.size(); ++i) {
       const Vec3 out = layout[i].position - Vec3(0, 5, 0);
       bodies[i]->AddForce(3.0f * math::SafeNormalize(out), ForceMode::VelocityChange);
