@@ -21,8 +21,8 @@ class SoundSynthesizer {
   static std::shared_ptr<const AudioClip> Make(std::string_view name);
   /// Every effect, in the order of EffectNames, synthesized once per process and then shared.
   static const std::vector<std::shared_ptr<const AudioClip>>& GameEffects();
-  /// The same effects, each being made on a thread of its own from the first call on: start-up
-  /// goes on while they are made, and whoever needs one waits only for that one.
+  /// The same effects, made by two background workers from the first call on: start-up goes on
+  /// while they are made, and whoever needs one waits only for that one.
   static const std::vector<std::shared_future<std::shared_ptr<const AudioClip>>>& EffectsInBackground();
 
   /// Names of every loop: music_LAND and ambience_LAND for meadow, autumn, desert, snow and
