@@ -1,5 +1,6 @@
 #include "app/GameRun.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -45,118 +46,151 @@ bool WriteReport(const std::string& path, const nlohmann::json& report) {
 }
 }  // namespace
 
-int RunGame(const AppOptions& options, Resources& resources, const std::string& prefsPath) {
-  const auto wallStart = std::chrono::steady_clock::now();
-  std::shared_ptr<AutoplayBot> bot;
-  std::optional<AutoplaySettings> settings;
-  if (options.autoplay) {
-    settings = LoadAutoplaySettings(resources, options.botSettingsPath);
-    if (!settings) return kRunFailed;
-  }
+// What the frames keep between them: the levels counted so far and when they ended.
+struct GameRun::State {
+  std::chrono::steady_clock::time_point wallStart = std::chrono::steady_clock::now();
+  int lastFakeLevel = 0;  // --levels all: the "FakeLevel" the run ends at
+  int wins = 0;
+  int endings = 0;
+  float lastEnding = 0;  // unscaled game time of the last level ending
+  int sceneAtLastWin = -1;
+  float lastWinTime = 0;
+  RunStatus status = kRunOk;
+};
 
-  PrefsStore prefs(prefsPath);  // before the engine, which flushes it when it shuts down
+GameRun::GameRun(const AppOptions& options, Resources& resources, const std::string& prefsPath)
+    : _options(options), _resources(resources), _prefs(std::make_unique<PrefsStore>(prefsPath)),
+      _display(std::make_unique<AppDisplay>()), _report(std::make_unique<RunReport>()),
+      _state(std::make_unique<State>()) {}
+
+GameRun::~GameRun() = default;
+
+bool GameRun::Start(const BotPointerRoute& route) {
+  std::optional<AutoplaySettings> settings;
+  if (_options.autoplay) {
+    settings = LoadAutoplaySettings(_resources, _options.botSettingsPath);
+    if (!settings) return false;
+  }
   std::unique_ptr<Clock> clock;
-  if (options.headless)
-    clock = std::make_unique<SimulatedClock>(options.date.value_or(SimulatedClock::kDefaultStart));
+  if (_options.headless)
+    clock = std::make_unique<SimulatedClock>(_options.date.value_or(SimulatedClock::kDefaultStart));
   else
     clock = std::make_unique<RealClock>();
-  Engine engine(std::move(clock));
-  engine.GetRandom().Seed(options.seed);
+  _engine = std::make_unique<Engine>(std::move(clock));
+  Engine& engine = *_engine;
+  PrefsStore& prefs = *_prefs;
+  engine.GetRandom().Seed(_options.seed);
   engine.SetPrefs(&prefs);
-  if (options.level > 0) {
+  if (_options.level > 0) {
     // Before the level scene first loads: its managers read the counters as they wake.
-    if (auto refusal = StartAtLevel(options.level, resources, prefs)) {
+    if (auto refusal = StartAtLevel(_options.level, _resources, prefs)) {
       Log::Error("shardshot: {}", *refusal);
-      return kRunFailed;
+      return false;
     }
   }
-  // --levels all: the "FakeLevel" the run ends at, once the rest of the list is won.
-  int lastFakeLevel = 0;
-  if (options.allLevels) {
+  if (_options.allLevels) {
     std::string error;
-    const std::optional<int> count = OrdinaryLevelCount(resources, error);
+    const std::optional<int> count = OrdinaryLevelCount(_resources, error);
     if (!count) {
       Log::Error("shardshot: --levels all: {}", error);
-      return kRunFailed;
+      return false;
     }
     // The level due: a bonus level keeps "Level" one below it; a saved level beyond the list
     // plays the first.
     int due = prefs.GetInt(LevelManager::LevelKey) + (prefs.GetInt(LevelManager::RewardedLevelKey) == 1 ? 1 : 0);
     if (due < 0 || due >= *count) due = 0;
-    lastFakeLevel = prefs.GetInt(LevelManager::FakeLevelKey) + *count - due;
+    _state->lastFakeLevel = prefs.GetInt(LevelManager::FakeLevelKey) + *count - due;
   }
-  AppDisplay display;
-  if (!StartGame(engine, options, display, resources)) return kRunFailed;
+  if (!StartGame(engine, _options, *_display, _resources)) return false;
   if (settings) {
-    bot = std::make_shared<AutoplayBot>(engine, *settings);
-    engine.GetModule<DeviceModule>()->AddPointerSource(bot);
+    _bot = std::make_shared<AutoplayBot>(engine, *settings);
+    engine.GetModule<DeviceModule>()->AddPointerSource(route ? route(_bot) : _bot);
   }
-
-  RunReport report;
   PlayStats::Current() = {};  // a run counts from nothing, even the second one in a process
+  _state->wins = PlayStats::Current().levelsWon;
+  return true;
+}
+
+bool GameRun::Frame() {
+  Engine& engine = *_engine;
+  PrefsStore& prefs = *_prefs;
+  State& run = *_state;
   const PlayStats& stats = PlayStats::Current();
   auto& time = engine.GetTime();
-  int wins = stats.levelsWon;
-  int endings = 0;
-  float lastEnding = 0;   // unscaled game time of the last level ending
-  int sceneAtLastWin = -1;
-  float lastWinTime = 0;
-  RunStatus status = kRunOk;
-  while (!engine.QuitRequested() && (options.frames < 0 || time.frameCount < options.frames)) {
-    // With --levels all, a bonus level the last win screen opened is played too.
-    const bool listWon = options.allLevels && prefs.GetInt(LevelManager::FakeLevelKey) >= lastFakeLevel &&
-                         prefs.GetInt(LevelManager::RewardedLevelKey) != 1;
-    if (((options.levels >= 0 && stats.levelsWon >= options.levels) || listWon) &&
-        (options.levels == 0 || engine.SceneHandle() != sceneAtLastWin || time.unscaledTime - lastWinTime > kSettleSeconds))
-      break;  // the last level asked for is won, paid and the next one is loaded
-    engine.Step();
-    const double frameEndMs = ProcessClock::MsSinceStart();
-    report.Levels().Observe(engine, stats, time.frameCount);
-    report.RecordFrame(engine.LastFrameCost(), report.Levels().OpenIndex(), frameEndMs,
+  if (engine.QuitRequested() || (_options.frames >= 0 && time.frameCount >= _options.frames)) return false;
+  // With --levels all, a bonus level the last win screen opened is played too.
+  const bool listWon = _options.allLevels && prefs.GetInt(LevelManager::FakeLevelKey) >= run.lastFakeLevel &&
+                       prefs.GetInt(LevelManager::RewardedLevelKey) != 1;
+  if (((_options.levels >= 0 && stats.levelsWon >= _options.levels) || listWon) &&
+      (_options.levels == 0 || engine.SceneHandle() != run.sceneAtLastWin ||
+       time.unscaledTime - run.lastWinTime > kSettleSeconds))
+    return false;  // the last level asked for is won, paid and the next one is loaded
+  engine.Step();
+  const double frameEndMs = ProcessClock::MsSinceStart();
+  _report->Levels().Observe(engine, stats, time.frameCount);
+  _report->RecordFrame(engine.LastFrameCost(), _report->Levels().OpenIndex(), frameEndMs,
                        engine.ActiveSceneName() == kLevelScene);
-    if (stats.levelsWon != wins) {
-      wins = stats.levelsWon;
-      sceneAtLastWin = engine.SceneHandle();
-      lastWinTime = time.unscaledTime;
-      report.RecordLevelWon();
-      if (bot)
-        Log::Info("autoplay: level won ({} so far, \"{}\" {})", wins, LevelManager::FakeLevelKey,
-                  prefs.GetInt(LevelManager::FakeLevelKey));
-    }
-    if (const int now = stats.levelsWon + stats.levelsLost + stats.hostageScreens; now != endings) {
-      endings = now;
-      lastEnding = time.unscaledTime;
-    }
-    if (bot && time.unscaledTime - lastEnding > kStuckSeconds) {
-      Log::Error("autoplay: no level ended in {} s of play; stopping", kStuckSeconds);
-      status = kRunStuck;
-      break;
-    }
-    if (!options.headless && time.targetFrameRate > 0) {
-      // Hold the frame rate the game asked for; the simulated clock needs no waiting.
-      double frameEnd = time.frameCount / static_cast<double>(time.targetFrameRate);
-      double now = engine.GetClock().Now();
-      if (frameEnd > now) std::this_thread::sleep_for(std::chrono::duration<double>(frameEnd - now));
-    }
+  if (stats.levelsWon != run.wins) {
+    run.wins = stats.levelsWon;
+    run.sceneAtLastWin = engine.SceneHandle();
+    run.lastWinTime = time.unscaledTime;
+    _report->RecordLevelWon();
+    if (_bot)
+      Log::Info("autoplay: level won ({} so far, \"{}\" {})", run.wins, LevelManager::FakeLevelKey,
+                prefs.GetInt(LevelManager::FakeLevelKey));
   }
+  if (const int now = stats.levelsWon + stats.levelsLost + stats.hostageScreens; now != run.endings) {
+    run.endings = now;
+    run.lastEnding = time.unscaledTime;
+  }
+  if (_bot && time.unscaledTime - run.lastEnding > kStuckSeconds) {
+    Log::Error("autoplay: no level ended in {} s of play; stopping", kStuckSeconds);
+    run.status = kRunStuck;
+    return false;
+  }
+  return true;
+}
 
+int GameRun::LivingEnemies() const { return _report->Levels().LivingNow(); }
+
+double GameRun::SecondsToNextFrame() {
+  const auto& time = _engine->GetTime();
+  if (_options.headless || time.targetFrameRate <= 0) return 0;
+  const double frameEnd = time.frameCount / static_cast<double>(time.targetFrameRate);
+  return std::max(0.0, frameEnd - _engine->GetClock().Now());
+}
+
+int GameRun::Finish() {
+  Engine& engine = *_engine;
+  auto& time = engine.GetTime();
   LevelManager::OnApplicationQuit();
-  prefs.Flush();  // so the report says whether this run's progress reached the disk
-  bool written = display.WriteScreenshot(options);
-  const double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-  if (!options.headless) report.SetWindowed(time.targetFrameRate);  // set by the level as it starts
-  nlohmann::json summary = report.ToJson(prefs, bot.get(), time.frameCount, wallSeconds);
-  if (options.autoplay || !options.reportPath.empty()) {
-    std::printf("%s\n", RunReport::Summary(summary).c_str());
+  _prefs->Flush();  // so the report says whether this run's progress reached the disk
+  bool written = _display->WriteScreenshot(_options);
+  const double wallSeconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - _state->wallStart).count();
+  if (!_options.headless) _report->SetWindowed(time.targetFrameRate);  // set by the level as it starts
+  _summary = _report->ToJson(*_prefs, _bot.get(), time.frameCount, wallSeconds);
+  if (_options.autoplay || !_options.reportPath.empty()) {
+    std::printf("%s\n", RunReport::Summary(_summary).c_str());
   } else {
     std::printf("shardshot: %d frames of scene '%s' (%zu objects), %.2f s of game time, seed %llu\n",
-                time.frameCount, engine.ActiveSceneName().c_str(), engine.ObjectCount(), time.time, options.seed);
+                time.frameCount, engine.ActiveSceneName().c_str(), engine.ObjectCount(), time.time, _options.seed);
   }
-  if (!options.reportPath.empty()) written = WriteReport(options.reportPath, summary) && written;
+  if (!_options.reportPath.empty()) written = WriteReport(_options.reportPath, _summary) && written;
   std::fflush(stdout);
   engine.Shutdown();
-  if (status != kRunOk) return status;
+  if (_state->status != kRunOk) return _state->status;
   return written ? kRunOk : kRunFailed;
+}
+
+int RunGame(const AppOptions& options, Resources& resources, const std::string& prefsPath) {
+  GameRun run(options, resources, prefsPath);
+  if (!run.Start()) return kRunFailed;
+  while (run.Frame()) {
+    if (const double wait = run.SecondsToNextFrame(); wait > 0)
+      std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+  }
+  return run.Finish();
 }
 
 }  // namespace shardshot

@@ -12,6 +12,7 @@
 #include "engine/audio/AudioModule.h"
 #include "engine/audio/SoundSynthesizer.h"
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/Platform.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Resources.h"
 #include "engine/physics/PhysicsComponents.h"
@@ -67,13 +68,16 @@ void RegisterGameTypes() {
 }
 
 bool StartGame(Engine& engine, const AppOptions& options, AppDisplay& display, Resources& resources) {
-  // The sound effects are made on threads of their own while the window opens and the first
-  // scene loads; the first sound asked for waits only for its own clip.
+  // The sound effects are made in the background while the window opens and the first scene
+  // loads; the first sound asked for waits only for its own clip (without threads, it is made
+  // then).
   SoundSynthesizer::EffectsInBackground();
   if (!display.Install(engine, options, resources.ContentDir())) return false;
   engine.AddModule(MakeGamePhysics());
-  // Headless runs stay silent; a window without a sound device falls back to silence too.
-  engine.AddModule(std::make_unique<AudioModule>(options.headless ? AudioOutput::Null : AudioOutput::Device));
+  // Headless runs stay silent; a window without a sound device falls back to silence too. A
+  // page may sound only once the player has touched it, so the browser opens the device then.
+  constexpr AudioOutput kWindowOutput = kInBrowser ? AudioOutput::DeviceOnAsk : AudioOutput::Device;
+  engine.AddModule(std::make_unique<AudioModule>(options.headless ? AudioOutput::Null : kWindowOutput));
   resources.InstallSceneLoader(engine);
   engine.SetBuildScenes({"Preload", "Level"});
   engine.LoadSceneNow("Preload");

@@ -91,9 +91,10 @@ void LevelRecords::Observe(const Engine& engine, const PlayStats& stats, int fra
     return;
   }
   Entry& open = _entries.back();
+  _livingNow = LivingEnemies(_ecs.Get());
   if (const PhysicsWorld* physics = PhysicsWorld::Of(engine))
     open.maxAwakeBodies = std::max(open.maxAwakeBodies, static_cast<int>(physics->AwakeBodyCount()));
-  open.maxLivingEnemies = std::max(open.maxLivingEnemies, LivingEnemies(_ecs.Get()));
+  open.maxLivingEnemies = std::max(open.maxLivingEnemies, _livingNow);
   if (stats.levelsLost != _losses) open.losses += stats.levelsLost - _losses;
   if (stats.levelsWon != _wins && !open.won) {
     open.won = true;

@@ -1,5 +1,6 @@
 // shardshot: the executable. Reads the command line, finds saved progress and the content
-// folder, and plays the run they describe.
+// folder, and plays the run they describe; in a browser the page gives the command line and
+// plays the frames.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +19,9 @@
 #include "engine/core/ProcessClock.h"
 #include "engine/core/Resources.h"
 #include "game/startup/ContentCheck.h"
+#ifdef __EMSCRIPTEN__
+#include "web/browser/BrowserRun.h"
+#endif
 
 namespace fs = std::filesystem;
 using namespace shardshot;
@@ -81,8 +85,15 @@ int main(int argc, char** argv) {
   fs::path prefsPath = options.prefsPath.empty() ? DefaultPrefsPath() : fs::path(options.prefsPath);
   std::error_code ec;
   if (prefsPath.has_parent_path()) fs::create_directories(prefsPath.parent_path(), ec);
+#ifdef __EMSCRIPTEN__
+  // The page plays the frames; main returns to it once the run is under way. The log goes to
+  // the browser's console only: a file beside the saves would be copied with them every time.
+  if (!options.verbose) Log::SetConsoleLevel(LogLevel::Notice);
+  return PlayInBrowser(options, resources.ContentDir(), prefsPath.string()) ? 0 : 1;
+#else
   StartRunLog(prefsPath, options.verbose);
   const int status = RunGame(options, resources, prefsPath.string());
   Log::CloseFile();
   return status;
+#endif
 }

@@ -14,6 +14,12 @@
 
 namespace shardshot {
 
+namespace {
+std::string DescribeDevice(const SdlAudioBackend& device) {
+  return fmt::format("{} device open, {} Hz, {} frames a buffer", device.Driver(), device.Rate(), device.BufferFrames());
+}
+}  // namespace
+
 AudioModule::AudioModule(AudioOutput output) : _mixer(std::make_shared<Mixer>()) {
   _sounds.AddGameEffects();
   _sounds.AddGameLoops();
@@ -24,13 +30,12 @@ AudioModule::AudioModule(AudioOutput output) : _mixer(std::make_shared<Mixer>())
     _opening = std::async(std::launch::async, [mixer = _mixer.get()] {
       DeviceOpening opening;
       auto device = SdlAudioBackend::Open(*mixer, opening.error);
-      if (device)
-        opening.description = fmt::format("{} device open, {} Hz, {} frames a buffer", device->Driver(),
-                                          device->Rate(), device->BufferFrames());
+      if (device) opening.description = DescribeDevice(*device);
       opening.device = std::move(device);
       return opening;
     });
   } else {
+    _openOnAsk = output == AudioOutput::DeviceOnAsk;
     _backend = std::make_unique<NullAudioBackend>(*_mixer);
   }
 }
@@ -49,6 +54,19 @@ void AudioModule::TakeOpenedOutput(bool wait) {
     Log::Warning("Audio: no sound device ({}); playing on the null device", opened.error);
     _backend = std::make_unique<NullAudioBackend>(*_mixer);
   }
+}
+
+void AudioModule::OpenDevice() {
+  if (!_openOnAsk) return;
+  _openOnAsk = false;
+  std::string error;
+  auto device = SdlAudioBackend::Open(*_mixer, error);
+  if (!device) {
+    Log::Warning("Audio: no sound device ({}); playing on the null device", error);
+    return;
+  }
+  Log::Info("Audio: {}", DescribeDevice(*device));
+  _backend = std::move(device);
 }
 
 const AudioBackend& AudioModule::Backend() {

@@ -7,7 +7,9 @@
 // sound from their start once it is. Once the first frame is out it makes the lands' loops one by
 // one in the background. Headless runs use the null device, which moves the voices on by each
 // frame's worth of time at the start of the frame so clips end on time under the simulated clock,
-// and make each loop when it is first wanted.
+// and make each loop when it is first wanted. A page in a browser may sound only after the
+// player's first touch: there the null device plays until OpenDevice() is called, which opens
+// the sound device on the spot (a page has no threads), and each loop is made when first wanted.
 #include <atomic>
 #include <future>
 #include <memory>
@@ -22,7 +24,11 @@ namespace shardshot {
 
 class ComponentRegistry;
 
-enum class AudioOutput { Null, Device };
+enum class AudioOutput {
+  Null,          // nowhere: headless runs and tests
+  Device,        // the sound device, opened in the background from the start
+  DeviceOnAsk,   // nowhere until OpenDevice(), then the sound device (a browser page)
+};
 
 class AudioModule : public EngineModule {
  public:
@@ -37,6 +43,9 @@ class AudioModule : public EngineModule {
   SoundBank& Sounds() { return _sounds; }
   /// The output; waits for the sound device if it is still opening.
   const AudioBackend& Backend();
+  /// With DeviceOnAsk output: opens the sound device now, keeping the voices where they are
+  /// (the null device stays, with a log line, if none opens). Once only; later calls do nothing.
+  void OpenDevice();
 
   /// Feeds the null device the frame's real time; the sound device runs by itself. Takes the
   /// sound device once it is open, and after the first frame starts making the loops for it.
@@ -56,6 +65,7 @@ class AudioModule : public EngineModule {
   std::unique_ptr<AudioBackend> _backend;  // after the mixer: it closes first; null while opening
   std::future<DeviceOpening> _opening;      // the sound device being opened (device output)
   bool _warmUpLoops = false;                // device output: the loops are due after the first frame
+  bool _openOnAsk = false;                  // DeviceOnAsk output, not yet asked
   std::atomic<bool> _closing{false};        // tells the loops' maker to stop after the loop in hand
   std::future<void> _loopsWarmUp;           // the loops made in the background
 };

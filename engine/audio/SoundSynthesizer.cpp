@@ -13,6 +13,8 @@
 #include <mutex>
 #include <utility>
 
+#include "engine/core/Platform.h"
+
 namespace shardshot {
 
 namespace {
@@ -1095,7 +1097,7 @@ std::vector<std::shared_ptr<const AudioClip>> SoundSynthesizer::Loops(const std:
     for (const std::string& name : names) {
       auto it = made.find(name);
       if (it == made.end())
-        it = made.emplace(name, std::async(std::launch::async, [name] { return MakeLoopNamed(name); }).share()).first;
+        it = made.emplace(name, std::async(kBackgroundLaunch, [name] { return MakeLoopNamed(name); }).share()).first;
       wanted.push_back(it->second);
     }
   }
@@ -1109,6 +1111,15 @@ const std::vector<std::shared_future<std::shared_ptr<const AudioClip>>>& SoundSy
   // machine to the window and the first frame made meanwhile, enough to be done long before
   // the first sound. The clips never change afterwards.
   constexpr int kWorkers = 2;
+  if constexpr (!kThreadsAvailable) {
+    // Without threads each clip is made when it is first wanted.
+    static const std::vector<std::shared_future<std::shared_ptr<const AudioClip>>> deferred = [] {
+      std::vector<std::shared_future<std::shared_ptr<const AudioClip>>> pending;
+      for (const Recipe& recipe : kRecipes) pending.push_back(std::async(std::launch::deferred, recipe.make).share());
+      return pending;
+    }();
+    return deferred;
+  }
   static std::promise<std::shared_ptr<const AudioClip>> made[std::size(kRecipes)];
   static std::atomic<size_t> next{0};
   static const std::vector<std::shared_future<std::shared_ptr<const AudioClip>>> clips = [] {

@@ -517,6 +517,7 @@ bool PrefsStore::Commit() {
   }
   _dirty.clear();
   _cleared = false;
+  ++_diskWrites;
   if (!_lastFault.empty()) {
     Log::Info("Saved progress {} is being written again", _path.string());
     _lastFault.clear();
@@ -527,6 +528,7 @@ bool PrefsStore::Commit() {
 bool PrefsStore::Flush() {
   const bool saved = Commit();
   std::string fault;
+  if (_disk) ++_diskWrites;  // even a failed fold may have moved pages
   if (_disk && !_disk->Checkpoint(fault))
     Log::Warning("Saved progress {}: could not fold the journal into the file ({}); the values are safe in the journal",
                  _path.string(), fault);

@@ -3,6 +3,7 @@
 // Reads come from an in-memory copy; writes change the copy and are written to disk by
 // Commit(), once per frame, in one transaction. A file that can be read but not written
 // (read-only mount or file, full disk) is read and played on without saving. Main thread only.
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -60,6 +61,9 @@ class PrefsStore {
   bool ReadOnly() const { return _readOnly; }
   /// True when everything this run changed is on disk and later changes will be too.
   bool ProgressSaved() const { return !_readOnly && !HasUnsavedChanges(); }
+  /// How many times the files on disk have changed (a commit that wrote, a journal folded in):
+  /// the browser copies its saves to lasting storage when this moves.
+  std::uint64_t DiskWrites() const { return _diskWrites; }
   /// The database file this store saves to.
   const std::filesystem::path& Path() const { return _path; }
 
@@ -84,6 +88,7 @@ class PrefsStore {
   std::unique_ptr<Disk> _disk;
   KeyMap _values;
   KeySet _dirty;           // keys whose value (or absence) is not on disk yet
+  std::uint64_t _diskWrites = 0;
   bool _cleared = false;   // DeleteAll since the last successful commit
   bool _readOnly = false;  // read but never written this run
   std::string _lastFault;  // the failure already logged, so a failing disk logs once

@@ -30,22 +30,28 @@ void DeviceModule::RefreshSizes() {
   _input.SetScreenSize(static_cast<int>(drawable.x), static_cast<int>(drawable.y));
 }
 
-void DeviceModule::PollInput(Engine& engine) {
-  _input.BeginFrame();
-  if (_window) {
-    RefreshSizes();
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-      if (event.type == SDL_QUIT || event.type == SDL_APP_TERMINATING) {
-        engine.RequestQuit();
-      } else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-        RefreshSizes();
-      } else if (auto pointer = _sdlPointer.Translate(event)) {
-        _input.Apply(*pointer);
-      }
+void DeviceModule::ReadWindowEvents(Engine& engine) {
+  if (!_window) return;
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    if (event.type == SDL_QUIT || event.type == SDL_APP_TERMINATING) {
+      engine.RequestQuit();
+    } else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+      RefreshSizes();
+    } else if (auto pointer = _sdlPointer.Translate(event)) {
+      _input.Apply(*pointer);
     }
   }
+}
+
+void DeviceModule::PollInput(Engine& engine) {
+  _input.BeginFrame();
+  RefreshSizes();
+  ReadWindowEvents(engine);
   for (const auto& source : _sources) source->Poll(_input);
+  // A source may raise window events itself (the browser's bot touches the page), and they
+  // belong to this frame.
+  if (!_sources.empty()) ReadWindowEvents(engine);
 }
 
 }  // namespace shardshot

@@ -1,6 +1,7 @@
 #pragma once
 // The device in the frame: at input time it reads the window's events (pointer, resizes, the
-// request to quit) and then every added pointer source, into one Input the game reads.
+// request to quit), then every added pointer source, then any window events those sources raised,
+// into one Input the game reads.
 #include <memory>
 #include <vector>
 
@@ -35,6 +36,7 @@ class DeviceModule : public EngineModule {
 
  private:
   void RefreshSizes();
+  void ReadWindowEvents(Engine& engine);
   std::shared_ptr<Window> _window;
   std::unique_ptr<Haptics> _haptics;
   SdlPointer _sdlPointer;

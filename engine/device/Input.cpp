@@ -28,7 +28,10 @@ void Input::Apply(const PointerEvent& event) {
       break;
   }
   _pointer.position = event.position;
+  if (_observer) _observer(event);
 }
+
+void Input::SetObserver(std::function<void(const PointerEvent&)> observer) { _observer = std::move(observer); }
 
 void Input::SetScreenSize(int width, int height) {
   _width = std::max(width, 1);

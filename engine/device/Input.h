@@ -2,6 +2,8 @@
 // The primary pointer (the first finger, or the left mouse button) and the screen size, as the
 // game reads them this frame. Positions are screen pixels of the drawable surface, origin at the
 // top left, y down: the same space as the HUD overlay and the camera's screen points.
+#include <functional>
+
 #include "engine/core/Math.h"
 
 namespace shardshot {
@@ -29,6 +31,9 @@ class Input {
   void BeginFrame();
   /// Applies one pointer change. A second press while held and a release while up are ignored.
   void Apply(const PointerEvent& event);
+  /// Also hands every change Apply takes to `observer` (none by default): the browser build
+  /// replays the bot's changes as the page's own touches.
+  void SetObserver(std::function<void(const PointerEvent&)> observer);
   /// The primary pointer as this frame's poll left it.
   const PrimaryPointer& Pointer() const { return _pointer; }
 
@@ -47,6 +52,7 @@ class Input {
 
  private:
   PrimaryPointer _pointer;
+  std::function<void(const PointerEvent&)> _observer;
   int _width = 720;
   int _height = 1280;
 };

@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "engine/core/Platform.h"
+
 namespace shardshot {
 namespace {
 
@@ -167,7 +169,7 @@ void MergeMesh::Set(const std::vector<MeshVertex>& meshVertices, const std::vect
 void MeshMerger::Merge(const MergeMesh& mesh, const MergeShading& shading, bool useColors,
                        const InstanceData* instances, size_t count) {
   // Big batches are split between threads; each part numbers its vertices from zero.
-  const size_t parts = std::clamp<size_t>(count / kInstancesPerThread, 1, kMaxThreads);
+  const size_t parts = kThreadsAvailable ? std::clamp<size_t>(count / kInstancesPerThread, 1, kMaxThreads) : 1;
   _parts.resize(parts);
   auto range = [&](size_t p) { return std::pair(count * p / parts, count * (p + 1) / parts); };
   std::vector<std::future<void>> helpers;

@@ -67,5 +67,51 @@ TEST(AudioModuleTest, TheSoundDeviceThreadPullsTheMixer) {
   EXPECT_GE(module.GetMixer().RenderedFrames(), module.Sounds().Get("kill")->Frames());
 }
 
+TEST(AudioModuleTest, APageStaysOnTheNullDeviceUntilAskedAndThenOpensTheDeviceOnce) {
+  struct Case {
+    const char* driver;
+    const char* after;  // the output once asked
+    const char* log;    // what the log says about it
+  };
+  const Case cases[] = {
+      {"dummy", "sdl", "Audio: dummy device open"},
+      {"no-such-driver", "null", "playing on the null device"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.driver);
+    AudioDriver driver(c.driver);
+    LogCapture log;
+    Log::SetQuiet(true);
+    Engine engine;
+    auto owned = std::make_unique<AudioModule>(AudioOutput::DeviceOnAsk);
+    AudioModule& module = *owned;
+    engine.AddModule(std::move(owned));
+    auto& source = engine.CreateObject("Speaker").AddComponent<AudioSource>();
+    source.PlayOneShot(module.Sounds().Get("kill"));
+    engine.Step();
+    EXPECT_STREQ(module.Backend().Name(), "null") << "no sound before the player's first touch";
+    ASSERT_TRUE(source.IsPlaying());
+    const uint64_t silent = module.GetMixer().RenderedFrames();  // moved on in silence
+
+    module.OpenDevice();
+    EXPECT_STREQ(module.Backend().Name(), c.after);
+    EXPECT_TRUE(log.Contains(c.log));
+    const size_t lines = log.Lines().size();
+    module.OpenDevice();
+    EXPECT_EQ(log.Lines().size(), lines) << "asked again, it does nothing";
+    EXPECT_STREQ(module.Backend().Name(), c.after);
+    if (std::string(c.after) == "sdl") {
+      // The voice started on the null device goes on, pulled by the device now: no engine
+      // frames run to move it.
+      const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (source.IsPlaying() && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      EXPECT_FALSE(source.IsPlaying());
+      EXPECT_GT(module.GetMixer().RenderedFrames(), silent);
+    }
+    Log::SetQuiet(false);
+  }
+}
+
 }  // namespace
 }  // namespace shardshot

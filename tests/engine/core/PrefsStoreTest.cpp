@@ -192,18 +192,22 @@ TEST_F(PrefsStoreTest, CommitWithoutChangesWritesNothing) {
 
   Observer observer(Db());
   const int before = observer.DataVersion();
+  const std::uint64_t writes = store.DiskWrites();
+  EXPECT_EQ(writes, 1u);
   for (int frame = 0; frame < 3; ++frame) EXPECT_TRUE(store.Commit());
   store.SetInt("Level", 3);  // the values it already holds
   store.SetFloat("GunPopup", 0.25f);
   EXPECT_FALSE(store.HasUnsavedChanges());
   EXPECT_TRUE(store.Commit());
   EXPECT_EQ(observer.DataVersion(), before);
+  EXPECT_EQ(store.DiskWrites(), writes) << "nothing for the browser to copy";
 
   store.SetFloat("GunPopup", -0.0f);
   store.SetFloat("GunPopup", 0.0f);  // a different float, though it compares equal
   EXPECT_TRUE(store.HasUnsavedChanges());
   EXPECT_TRUE(store.Commit());
   EXPECT_NE(observer.DataVersion(), before) << "the observer must see a real write";
+  EXPECT_EQ(store.DiskWrites(), writes + 1);
 }
 
 TEST_F(PrefsStoreTest, FlushFoldsTheJournalIntoTheFile) {
@@ -212,7 +216,9 @@ TEST_F(PrefsStoreTest, FlushFoldsTheJournalIntoTheFile) {
   store.SetInt("Level", 9);
   ASSERT_TRUE(store.Commit());
   EXPECT_GT(fs::file_size(journal), 0u) << "a frame's commit only appends to the journal";
+  const std::uint64_t writes = store.DiskWrites();
   ASSERT_TRUE(store.Flush());
+  EXPECT_EQ(store.DiskWrites(), writes + 1) << "folding the journal changes the files too";
   EXPECT_EQ(fs::file_size(journal), 0u);
   fs::copy_file(Db(), _dir / "backup.db");  // the database file alone now holds everything
   PrefsStore backup(_dir / "backup.db");
@@ -479,8 +485,10 @@ TEST_F(PrefsStoreTest, FailedWriteIsLoggedAndRetried) {
   LogCapture log;
   store.SetInt("Money", 2);
   store.SetString("LastSession", "today");
+  const std::uint64_t writes = store.DiskWrites();
   EXPECT_FALSE(store.Commit());
   EXPECT_FALSE(store.Commit());
+  EXPECT_EQ(store.DiskWrites(), writes) << "a refused write changed nothing on disk";
   EXPECT_TRUE(store.HasUnsavedChanges());
   EXPECT_EQ(store.GetInt("Money"), 2);
   EXPECT_EQ(log.Count(Db().string()), 1) << "a failing disk is reported once, not every frame";
@@ -488,6 +496,7 @@ TEST_F(PrefsStoreTest, FailedWriteIsLoggedAndRetried) {
 
   other.Exec("ROLLBACK");
   EXPECT_TRUE(store.Commit());
+  EXPECT_EQ(store.DiskWrites(), writes + 1);
   EXPECT_FALSE(store.HasUnsavedChanges());
   EXPECT_TRUE(log.Contains("written again"));
   PrefsStore reader(Db());

@@ -1,0 +1,14 @@
+# The browser build, configured with emcmake (Debian's emscripten): the same modules as the
+# desktop, compiled to WebAssembly, with the libraries scripts/web-deps made.
+include(${CMAKE_CURRENT_LIST_DIR}/WebDependencies.cmake)
+
+# emscripten's standard library lacks a few C++20 pieces; web/compat stands in for them, ahead
+# of the library's own headers, and nowhere but here.
+include_directories(BEFORE SYSTEM ${CMAKE_CURRENT_LIST_DIR}/compat)
+# The game reports faults by exception (content files, saved progress); emscripten turns them
+# off unless asked, at compile and link alike.
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
+# emscripten's linker runs node scripts that need Debian's node modules.
+set(CMAKE_C_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
+set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
