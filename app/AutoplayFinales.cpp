@@ -38,7 +38,7 @@ constexpr int kLookAgainFrames = 60;
 // The finish arch stands from the level's start; a few seconds of looking are plenty.
 constexpr int kFinishLookFrames = 300;
 
-bool Shown(const SceneObject* o) { return o && o->ActiveInHierarchy(); }
+bool IsShown(const SceneObject* o) { return o && o->ActiveInHierarchy(); }
 
 }  // namespace
 
@@ -97,7 +97,7 @@ bool AutoplayFinales::Poll(Input& input) {
 bool AutoplayFinales::PowerBarUp() {
   if (!_hud) _hud = MakeRef(_engine.FindObjectOfType<EmitterUc>());
   EmitterUc* hud = _hud.Get();
-  return hud && Shown(hud->progressBar.Get());
+  return hud && IsShown(hud->progressBar.Get());
 }
 
 EndGame::SwordController* AutoplayFinales::Sword() {
@@ -109,7 +109,7 @@ EndGame::SwordController* AutoplayFinales::Sword() {
     if (SceneObject* holder = _engine.FindWithTag("EndGameUI")) _swordHud = MakeRef(holder->GetComponent<EndGame::EndGameUI>());
   }
   EndGame::EndGameUI* hud = _swordHud.Get();
-  if (!hud || !Shown(hud->progressBarObject.Get())) return nullptr;
+  if (!hud || !IsShown(hud->progressBarObject.Get())) return nullptr;
   _sword = MakeRef(_engine.FindObjectOfType<EndGame::SwordController>());
   _swordSeen = static_cast<bool>(_sword);
   return _sword.Get();
@@ -118,7 +118,7 @@ EndGame::SwordController* AutoplayFinales::Sword() {
 EndGame::SwordController* AutoplayFinales::AssemblingSword() {
   EndGame::SwordController* sword = Sword();
   const EndGame::EndGameUI* hud = _swordHud.Get();
-  return sword && sword->IsCreating() && hud && Shown(hud->progressBarObject.Get()) ? sword : nullptr;
+  return sword && sword->IsCreating() && hud && IsShown(hud->progressBarObject.Get()) ? sword : nullptr;
 }
 
 EndGame::SwordController* AutoplayFinales::FlyingSword() {

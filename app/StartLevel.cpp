@@ -13,7 +13,7 @@
 namespace shardshot {
 
 namespace {
-constexpr std::string_view kLevelScene = "scenes/Level";
+constexpr std::string_view kLevelSceneFile = "scenes/Level";
 
 // The path of the first node below `node` holding a component of `type`.
 bool FindComponentNode(const TemplateNode& node, std::string_view type, const std::string& path, std::string& found) {
@@ -29,8 +29,8 @@ bool FindComponentNode(const TemplateNode& node, std::string_view type, const st
 }  // namespace
 
 std::optional<int> OrdinaryLevelCount(Resources& resources, std::string& error) {
-  const std::string file = resources.FileName(kLevelScene);
-  auto scene = resources.LoadTemplate(kLevelScene);
+  const std::string file = resources.FileName(kLevelSceneFile);
+  auto scene = resources.LoadTemplate(kLevelSceneFile);
   if (!scene) {
     error = "the level scene " + file + " did not load";
     return std::nullopt;
@@ -48,7 +48,7 @@ std::optional<std::string> StartAtLevel(int level, Resources& resources, PrefsSt
   const std::optional<int> count = OrdinaryLevelCount(resources, error);
   if (!count) return fmt::format("--level {}: {}", level, error);
   if (level < 1 || level > *count)
-    return fmt::format("--level {}: {} lists {} ordinary levels (1 to {})", level, resources.FileName(kLevelScene),
+    return fmt::format("--level {}: {} lists {} ordinary levels (1 to {})", level, resources.FileName(kLevelSceneFile),
                        *count, *count);
   const int stored = prefs.GetInt(LevelManager::LevelKey);
   const int fake = prefs.GetInt(LevelManager::FakeLevelKey);

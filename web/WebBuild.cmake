@@ -2,6 +2,14 @@
 # desktop, compiled to WebAssembly, with the libraries scripts/web-deps made.
 include(${CMAKE_CURRENT_LIST_DIR}/WebDependencies.cmake)
 
+# Each module's sources compiled as a few large files: the headers they share (the JSON
+# reader, fmt, glm, Bullet) are read once per batch instead of once per file, which more than
+# halves the build's processor time. -O2: -O3 builds a third longer for a program no faster here.
+set(CMAKE_UNITY_BUILD ON)
+set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
+set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG")
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
+
 # emscripten's standard library lacks a few C++20 pieces; web/compat stands in for them, ahead
 # of the library's own headers, and nowhere but here.
 include_directories(BEFORE SYSTEM ${CMAKE_CURRENT_LIST_DIR}/compat)

@@ -34,7 +34,11 @@ shardshot_web_library(SQLite::SQLite3 LIBS sqlite3)
 # Order matters for static libraries: each before the ones it uses.
 shardshot_web_library(PkgConfig::BULLET INCLUDES bullet LIBS BulletDynamics BulletCollision LinearMath)
 shardshot_web_library(PkgConfig::SDL2 INCLUDES SDL2 LIBS SDL2)
-shardshot_web_library(PkgConfig::STB INCLUDES stb)
+# Debian's libstb holds the compiled image reader and font rasteriser; here they are compiled
+# from the same headers.
+add_library(shardshot_web_stb STATIC ${CMAKE_CURRENT_LIST_DIR}/StbLibrary.c)
+target_include_directories(shardshot_web_stb SYSTEM PRIVATE "${SHARDSHOT_WEB_DEPS}/include/stb")
+shardshot_web_library(PkgConfig::STB INCLUDES stb OPTIONS shardshot_web_stb)
 # WebGL 2 is OpenGL ES 3.0; emscripten's own headers and library give it.
 shardshot_web_library(PkgConfig::GLES OPTIONS "-sMIN_WEBGL_VERSION=2;-sMAX_WEBGL_VERSION=2")
 # No threads in the page: the engine runs what it would hand to a thread on the main one.

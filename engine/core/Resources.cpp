@@ -10,7 +10,7 @@
 namespace shardshot {
 
 namespace {
-Resources* g_current = nullptr;
+Resources* g_currentResources = nullptr;
 
 // Line and column of a byte offset (counted from 1), for parse messages.
 std::string Where(std::string_view text, size_t byte) {
@@ -60,19 +60,19 @@ bool SafeName(std::string_view name) {
 }
 }  // namespace
 
-Resources::Resources(std::filesystem::path contentDir) : _dir(std::move(contentDir)), _previous(g_current) {
-  g_current = this;
+Resources::Resources(std::filesystem::path contentDir) : _dir(std::move(contentDir)), _previous(g_currentResources) {
+  g_currentResources = this;
 }
 
 Resources::~Resources() {
-  if (g_current == this) g_current = _previous;
+  if (g_currentResources == this) g_currentResources = _previous;
 }
 
 Resources& Resources::Current() {
-  if (!g_current) throw std::logic_error("no content folder is open");
-  return *g_current;
+  if (!g_currentResources) throw std::logic_error("no content folder is open");
+  return *g_currentResources;
 }
-Resources* Resources::CurrentOrNull() { return g_current; }
+Resources* Resources::CurrentOrNull() { return g_currentResources; }
 
 std::string Resources::FileName(std::string_view name) const {
   return (_dir / (std::string(name) + ".json")).lexically_normal().string();

@@ -9,7 +9,7 @@
 namespace shardshot {
 
 namespace {
-constexpr float kMinRadius = 1e-4f;
+constexpr float kMinCapsuleRadius = 1e-4f;
 }
 
 void CapsuleCollider::Describe(Fields& f) {
@@ -68,7 +68,7 @@ void CapsuleCollider::ScaledSize(const Vec3& scale, float& radius, float& halfSe
   Vec3 s = glm::abs(scale);
   int axis = Axis();
   float across = std::max(s[(axis + 1) % 3], s[(axis + 2) % 3]);
-  radius = std::max(_radius * across, kMinRadius);
+  radius = std::max(_radius * across, kMinCapsuleRadius);
   halfSegment = std::max(_height * s[axis] * 0.5f - radius, 0.0f);
 }
 

@@ -7,7 +7,7 @@
 namespace shardshot {
 
 namespace {
-constexpr float kMinRadius = 1e-4f;
+constexpr float kMinSphereRadius = 1e-4f;
 }
 
 void SphereCollider::Describe(Fields& f) {
@@ -36,7 +36,7 @@ void SphereCollider::SetRadius(float radius) {
 
 float SphereCollider::ScaledRadius(const Vec3& scale) const {
   Vec3 s = glm::abs(scale);
-  return std::max(_radius * std::max({s.x, s.y, s.z}), kMinRadius);
+  return std::max(_radius * std::max({s.x, s.y, s.z}), kMinSphereRadius);
 }
 
 shardshot::Bounds SphereCollider::Bounds() const {

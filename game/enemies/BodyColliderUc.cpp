@@ -13,6 +13,7 @@
 #include "engine/render/MeshHolder.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/economy/Fragment.h"
+#include "game/enemies/EnemyAnimStates.h"
 #include "game/enemies/EnemyUc.h"
 #include "game/enemies/SmartBodyColliderUc.h"
 #include "game/base/GEventPool.h"
@@ -29,9 +30,6 @@
 namespace shardshot {
 
 namespace {
-const int CrawlState = AnimController::StringToHash("Crawl");
-const int FallingState = AnimController::StringToHash("Falling");
-const int WalkState = AnimController::StringToHash("Walk");
 
 constexpr int HighDamage = 10000;
 constexpr float PieceAngularDrag = 10;
@@ -183,8 +181,8 @@ void BodyColliderUc::Destroy(int damage, DamageAnimationType damageAnimationType
 
   bool reset = false;
   AnimController* animator = _animator.Get();
-  if (animator && !animator->IsInState(CrawlState) && !animator->IsInState(FallingState)) {
-    animator->Play(WalkState);
+  if (animator && !animator->IsInState(EnemyAnimStates::Crawl) && !animator->IsInState(EnemyAnimStates::Falling)) {
+    animator->Play(EnemyAnimStates::Walk);
     reset = true;
   }
 

@@ -9,6 +9,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/enemies/EnemyAnimStates.h"
 #include "game/enemies/PuppetControllerUc.h"
 #include "game/enemies/SmartBodyColliderUc.h"
 #include "game/base/GEventPool.h"
@@ -22,9 +23,6 @@
 namespace shardshot {
 
 namespace {
-const int WalkState = AnimController::StringToHash("Walk");
-const int Walk2State = AnimController::StringToHash("Walk_2");
-const int CrawlState = AnimController::StringToHash("Crawl");
 const int BodyKickState = AnimController::StringToHash("BodyKick");
 const int LeftKickState = AnimController::StringToHash("LeftKick");
 const int RightKickState = AnimController::StringToHash("RightKick");
@@ -212,7 +210,7 @@ void EnemyUc::Update() {
   }
   if (_freeze || !animator) return;
 
-  if (animator->IsInState(WalkState) || animator->IsInState(Walk2State) || animator->IsInState(CrawlState)) {
+  if (animator->IsInState(EnemyAnimStates::Walk) || animator->IsInState(EnemyAnimStates::Walk2) || animator->IsInState(EnemyAnimStates::Crawl)) {
     if (player) {
       Vec3 toPlayer = player->GetTransform().Position() - _transform->Position();
       toPlayer.y = 0;

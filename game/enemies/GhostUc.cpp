@@ -8,15 +8,11 @@
 #include "engine/core/Layers.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/MeshRenderer.h"
+#include "game/enemies/EnemyAnimStates.h"
 #include "game/enemies/EnemyUc.h"
 #include "game/services/PlayStats.h"
 
 namespace shardshot {
-
-namespace {
-const int WalkState = AnimController::StringToHash("Walk");
-const int Walk2State = AnimController::StringToHash("Walk_2");
-}  // namespace
 
 void GhostUc::Describe(Fields& f) {
   f("solidTime", solidTime, Above(0, 3600));
@@ -81,7 +77,7 @@ void GhostUc::Update() {
 
   // The sway, only while it walks forward (not while it stands waiting or reels from a hit).
   const AnimController* animator = enemy->GetAnimator();
-  const bool walking = animator && (animator->IsInState(WalkState) || animator->IsInState(Walk2State));
+  const bool walking = animator && (animator->IsInState(EnemyAnimStates::Walk) || animator->IsInState(EnemyAnimStates::Walk2));
   if (walking && enemy->WalkSpeed() > 0 && driftWidth > 0) {
     _drift += dt;
     const float offset = driftWidth * std::sin(_drift * 6.2831853f / driftPeriod);

@@ -28,7 +28,7 @@
 namespace shardshot {
 
 namespace {
-void Show(const Ref<SceneObject>& object, bool shown) {
+void SetShown(const Ref<SceneObject>& object, bool shown) {
   if (object) object->SetActive(shown);
 }
 
@@ -67,7 +67,7 @@ void GunContentUc::Start() {
   if (!hub || !shootData || !_rectTransform) {
     Log::Error("GunContentUc on '{}': {}; the carousel stays hidden", Object().Name(),
                !hub ? "no HUD hub (EmitterUc) above it" : !shootData ? "the level's gun list is not open" : "no RectTransform");
-    Show(shop, false);
+    SetShown(shop, false);
     return;
   }
 
@@ -83,7 +83,7 @@ void GunContentUc::Start() {
   const bool chosen = GunManager::GetGunIndex() != 0;
   const bool noWinYet = GamePrefs().GetInt(StoredKeys::HideShop) == 0;
   if (chosen || noWinYet || LevelManager::Instance().IsRewardedLevel() || !tile) {
-    Show(shop, false);
+    SetShown(shop, false);
     // After this frame's starts, so the start button already hears that a gun is in hand.
     GInvoke::Delay(*this, [hub = emitterUc] { if (EmitterUc* h = hub.Get()) h->spawnGun.Invoke(); }, 0);
     return;
@@ -148,15 +148,15 @@ void GunContentUc::Update() {
   const ShootData::GunStruct& gun = shootData->guns[static_cast<size_t>(_needIndex)];
   if (_needIndex == shootData->defaultGun) {
     if (needLevelText) needLevelText->SetText("");
-    Show(selectGunInterface, false);
-    Show(upgradeInterface, true);
-    Show(tryGunInterface, false);
-    Show(needLevelGunInterface, false);
+    SetShown(selectGunInterface, false);
+    SetShown(upgradeInterface, true);
+    SetShown(tryGunInterface, false);
+    SetShown(needLevelGunInterface, false);
   } else {
-    Show(selectGunInterface, gun.hasGun);
-    Show(upgradeInterface, false);
-    Show(tryGunInterface, gun.rewardedGun && !gun.hasGun);
-    Show(needLevelGunInterface, !gun.hasGun);
+    SetShown(selectGunInterface, gun.hasGun);
+    SetShown(upgradeInterface, false);
+    SetShown(tryGunInterface, gun.rewardedGun && !gun.hasGun);
+    SetShown(needLevelGunInterface, !gun.hasGun);
     if (needLevelText)
       needLevelText->SetText(gun.hasGun || gun.needLevel == 0 ? std::string()
                                                               : fmt::format("UNLOCK ON {0} LEVEL", gun.needLevel));
@@ -178,7 +178,7 @@ void GunContentUc::Update() {
 
 void GunContentUc::SpawnChosenGun(int index) {
   GunManager::SetRewardedGun(index);
-  Show(shop, false);
+  SetShown(shop, false);
   if (EmitterUc* hub = emitterUc.Get()) hub->spawnGun.Invoke();
 }
 
