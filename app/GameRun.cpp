@@ -151,7 +151,7 @@ bool GameRun::Frame() {
   return true;
 }
 
-int GameRun::LivingEnemies() const { return _report->Levels().LivingNow(); }
+bool GameRun::Fighting() const { return _report->Levels().Fighting(); }
 
 double GameRun::SecondsToNextFrame() {
   const auto& time = _engine->GetTime();

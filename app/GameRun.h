@@ -59,8 +59,8 @@ class GameRun {
   PrefsStore& Prefs() { return *_prefs; }
   /// The run's report, as Finish() made it (null before).
   const nlohmann::json& Summary() const { return _summary; }
-  /// The level's enemies alive now (0 outside a level): a fight is under way.
-  int LivingEnemies() const;
+  /// Whether a fight is under way: play started and enemies alive.
+  bool Fighting() const;
   /// Whether the bot plays this run (and which, for its pointer).
   const std::shared_ptr<AutoplayBot>& Bot() const { return _bot; }
 

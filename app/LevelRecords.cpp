@@ -10,6 +10,7 @@
 #include "game/enemies/EnemyUc.h"
 #include "game/level/LevelManager.h"
 #include "game/level/ShowEnvironmentUc.h"
+#include "game/player/GunSystem.h"
 #include "game/services/PlayStats.h"
 #include "game/startup/EcsStartup.h"
 
@@ -91,10 +92,12 @@ void LevelRecords::Observe(const Engine& engine, const PlayStats& stats, int fra
     return;
   }
   Entry& open = _entries.back();
-  _livingNow = LivingEnemies(_ecs.Get());
+  const int living = LivingEnemies(_ecs.Get());
+  const GunSystem* guns = _ecs ? _ecs->GetGunSystem() : nullptr;
+  _fighting = living > 0 && guns && guns->GameStarted();
   if (const PhysicsWorld* physics = PhysicsWorld::Of(engine))
     open.maxAwakeBodies = std::max(open.maxAwakeBodies, static_cast<int>(physics->AwakeBodyCount()));
-  open.maxLivingEnemies = std::max(open.maxLivingEnemies, _livingNow);
+  open.maxLivingEnemies = std::max(open.maxLivingEnemies, living);
   if (stats.levelsLost != _losses) open.losses += stats.levelsLost - _losses;
   if (stats.levelsWon != _wins && !open.won) {
     open.won = true;

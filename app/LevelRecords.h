@@ -46,15 +46,15 @@ class LevelRecords {
   std::vector<Entry> Entries(int frameCount) const;
   /// The entry the last observed frame belongs to (the open one), or -1 before the first level.
   int OpenIndex() const { return static_cast<int>(_entries.size()) - 1; }
-  /// The level's enemies alive after the last observed frame (0 outside a level).
-  int LivingNow() const { return _livingNow; }
+  /// Whether a fight was under way after the last observed frame: play started and enemies alive.
+  bool Fighting() const { return _fighting; }
   /// The entries as the report writes them.
   static nlohmann::json ToJson(const std::vector<Entry>& entries);
 
  private:
   std::vector<Entry> _entries;
   int _scene = -1;
-  int _livingNow = 0;
+  bool _fighting = false;
   Ref<EcsStartup> _ecs;  // the level scene's, which holds its enemy list
   int _wins = 0, _losses = 0, _kills = 0, _killsAtStart = 0, _winFrame = 0, _adFramesAtStart = 0, _adFrames = 0;
 };

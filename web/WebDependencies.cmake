@@ -33,7 +33,10 @@ shardshot_web_library(nlohmann_json::nlohmann_json)
 shardshot_web_library(SQLite::SQLite3 LIBS sqlite3)
 # Order matters for static libraries: each before the ones it uses.
 shardshot_web_library(PkgConfig::BULLET INCLUDES bullet LIBS BulletDynamics BulletCollision LinearMath)
-shardshot_web_library(PkgConfig::SDL2 INCLUDES SDL2 LIBS SDL2)
+# SDL's browser audio calls two of emscripten's JavaScript helpers, which a link includes only
+# when asked; web-deps lists them.
+shardshot_web_library(PkgConfig::SDL2 INCLUDES SDL2 LIBS SDL2
+  OPTIONS "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${SHARDSHOT_WEB_DEPS}/lib/sdl2-js-functions.txt")
 # Debian's libstb holds the compiled image reader and font rasteriser; here they are compiled
 # from the same headers.
 add_library(shardshot_web_stb STATIC ${CMAKE_CURRENT_LIST_DIR}/StbLibrary.c)

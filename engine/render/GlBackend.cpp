@@ -1,6 +1,9 @@
 #include "engine/render/GlBackend.h"
 
 #include <GLES3/gl3.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -751,6 +754,22 @@ void GlBackend::Impl::WarmUp() {
 
 GlBackend::GlBackend(std::unique_ptr<Impl> impl) : _impl(std::move(impl)) {}
 
+namespace {
+// The drawing device. A browser names every renderer "WebKit WebGL" or the like; the device
+// behind it (a GPU, or SwiftShader on the processor) is what decides the smoothing, and the
+// browser tells it once its debugging extension is on.
+const char* RendererName() {
+#ifdef __EMSCRIPTEN__
+  constexpr GLenum kUnmaskedRenderer = 0x9246;  // UNMASKED_RENDERER_WEBGL
+  if (emscripten_webgl_enable_extension(emscripten_webgl_get_current_context(), "WEBGL_debug_renderer_info"))
+    if (const GLubyte* name = glGetString(kUnmaskedRenderer)) return reinterpret_cast<const char*>(name);
+  while (glGetError() != GL_NO_ERROR) {
+  }  // a browser without it flags the question as an error, which is no fault of the frame
+#endif
+  return reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+}
+}  // namespace
+
 EdgeSmoothing GlBackend::SmoothingFor(std::string_view renderer) {
   for (std::string_view software : {"llvmpipe", "softpipe", "SwiftShader"})
     if (renderer.find(software) != std::string_view::npos) return {0, true};
@@ -762,7 +781,7 @@ std::unique_ptr<GlBackend> GlBackend::Create(std::shared_ptr<Window> window, int
   const auto started = std::chrono::steady_clock::now();
   auto impl = std::make_unique<Impl>();
   impl->window = std::move(window);
-  const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const char* renderer = RendererName();
   EdgeSmoothing smoothing = samples == kChooseSamples ? SmoothingFor(renderer ? renderer : "")
                                                       : EdgeSmoothing{std::max(samples, 0), false};
   impl->samples = smoothing.samples;

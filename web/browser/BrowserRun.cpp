@@ -46,7 +46,7 @@ void PlayFrame(void* arg) {
   }
   const bool more = page.run.Frame();
   SyncIfWritten(page);
-  Page::Frame(engine.GetTime().frameCount, engine.ActiveSceneName(), page.run.LivingEnemies() > 0);
+  Page::Frame(engine.GetTime().frameCount, engine.ActiveSceneName(), page.run.Fighting());
   if (more) return;
   emscripten_cancel_main_loop();
   const int status = page.run.Finish();
