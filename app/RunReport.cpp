@@ -1,6 +1,9 @@
 #include "app/RunReport.h"
 
 #include <sys/resource.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten/heap.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -77,16 +80,25 @@ void RunReport::RecordFrame(const Engine::FrameCost& cost, int level, double end
 void RunReport::RecordLevelWon() { _rssAfterLevel.push_back(CurrentRssMb()); }
 
 double RunReport::PeakRssMb() {
+#ifdef __EMSCRIPTEN__
+  // A page's memory only grows, so its size now is the most it has held.
+  return static_cast<double>(emscripten_get_heap_size()) / (1024.0 * 1024.0);
+#else
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+#endif
 }
 
 double RunReport::CurrentRssMb() {
+#ifdef __EMSCRIPTEN__
+  return PeakRssMb();
+#else
   std::ifstream statm("/proc/self/statm");
   long pages = 0, resident = 0;
   if (!(statm >> pages >> resident)) return 0;
   return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+#endif
 }
 
 namespace {
