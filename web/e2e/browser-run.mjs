@@ -16,9 +16,9 @@
 // are cleaned up on every path.
 //
 // Options: --levels N, --seed S (the bot's run), --shots DIR (default: a temporary folder),
-// --load-timeout SEC (to the first frame, 120), --run-timeout SEC (to the end of the run, 300),
-// --fight-seconds SEC (3), --no-gzip (serve files uncompressed). Chromium: the first `chromium`
-// on PATH, or SHARDSHOT_CHROMIUM.
+// --load-timeout SEC (to the first frame, 120), --run-timeout SEC (first frame to the end of the
+// run, 300), --fight-seconds SEC (3), --no-gzip (serve files uncompressed). Chromium: the first
+// `chromium` on PATH, or SHARDSHOT_CHROMIUM.
 
 import fs from 'node:fs';
 import os from 'node:os';
@@ -109,8 +109,13 @@ await runMain('browser-run', async (atExit) => {
   await page.goto(botUrl, { waitUntil: 'load', timeout: o.loadTimeout * 1000 });
   step(`loaded ${botUrl}`);
   const running = await waitFor(page, consoleLog, "the game running (state 'running' and a frame drawn)",
-    (s) => (s.state === 'running' || s.state === 'done') && s.frames > 0, { timeoutMs: o.loadTimeout * 1000 });
+    (s) => (s.state === 'running' || s.state === 'done') && s.frames > 0, { timeoutMs: o.loadTimeout * 1000, limit: `--load-timeout ${o.loadTimeout}` });
   step(`running: first frame at ${fmtMs(running.firstFrameMs)} after the page started, scene "${running.scene}"`);
+  // The profile is new: a page that finds progress now reads it from somewhere other than its store.
+  if (running.saved && running.saved.level > 0) {
+    throw new Failure(`the fresh browser profile already shows saved progress: ${JSON.stringify(running.saved)}`);
+  }
+  const runDeadline = Date.now() + o.runTimeout * 1000;
 
   const fightMs = o.fightSeconds * 1000;
   let fightSince = null;
@@ -120,13 +125,13 @@ await runMain('browser-run', async (atExit) => {
       if (!s.fighting) fightSince = null;
       else if (fightSince === null) fightSince = Date.now();
       return fightSince !== null && Date.now() - fightSince >= fightMs;
-    }, { timeoutMs: o.runTimeout * 1000 });
+    }, { timeoutMs: Math.max(0, runDeadline - Date.now()), limit: `--run-timeout ${o.runTimeout}` });
   const fightShot = path.join(shots, 'browser-fight.png');
   await page.screenshot({ path: fightShot });
   step(`fighting in scene "${fight.scene}" for ${o.fightSeconds} s at frame ${fight.frames}; screenshot ${fightShot}`);
 
   // b. The end of the run, with the report.
-  const done = await waitFor(page, consoleLog, "the end of the run (state 'done')", (s) => s.state === 'done', { timeoutMs: o.runTimeout * 1000 });
+  const done = await waitFor(page, consoleLog, "the end of the run (state 'done')", (s) => s.state === 'done', { timeoutMs: Math.max(0, runDeadline - Date.now()), limit: `--run-timeout ${o.runTimeout}` });
   const report = await page.evaluate(() => window.shardshot.report);
   if (!report || typeof report !== 'object') throw new Failure(`the run ended without a report (summary: ${done.summary})`);
   if (report.levelsWon !== o.levels) {
@@ -138,7 +143,7 @@ await runMain('browser-run', async (atExit) => {
   const playerUrl = `${served.url}?seed=${o.seed}`;
   await page.goto(playerUrl, { waitUntil: 'load', timeout: o.loadTimeout * 1000 });
   const again = await waitFor(page, consoleLog, "the game running again without the bot",
-    (s) => s.state === 'running' && s.frames > 0, { timeoutMs: o.loadTimeout * 1000 });
+    (s) => s.state === 'running' && s.frames > 0, { timeoutMs: o.loadTimeout * 1000, limit: `--load-timeout ${o.loadTimeout}` });
   const saved = again.saved;
   if (!saved || typeof saved.level !== 'number') {
     throw new Failure(`after reloading, no saved progress was found (saved: ${JSON.stringify(saved)}); the run had won ${report.levelsWon} level(s)`);

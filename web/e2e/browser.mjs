@@ -170,8 +170,9 @@ export function readState(page) {
 
 // Polls the page state every `everyMs` until `until(state)` is true, and resolves to that state.
 // A page that goes 'failed' (or crashes) stops the wait at once; so does the time limit. The
-// failure names `what` was awaited, the last state seen and the console.
-export async function waitFor(page, consoleLog, what, until, { timeoutMs, everyMs = 200 }) {
+// failure names `what` was awaited, the time `limit` that ran out (an option's name), the last
+// state seen and the console.
+export async function waitFor(page, consoleLog, what, until, { timeoutMs, everyMs = 200, limit = null }) {
   const start = Date.now();
   let last = null;
   let crashed = false;
@@ -192,7 +193,7 @@ export async function waitFor(page, consoleLog, what, until, { timeoutMs, everyM
       }
       if (last && until(last)) return last;
       if (Date.now() - start > timeoutMs) {
-        throw new Failure(`timed out after ${(timeoutMs / 1000).toFixed(0)} s waiting for ${what}\n` +
+        throw new Failure(`timed out after ${(timeoutMs / 1000).toFixed(0)} s${limit ? ` (${limit})` : ''} waiting for ${what}\n` +
           `last state: ${last ? JSON.stringify(last) : '(window.shardshot never appeared)'}\npage console:\n${consoleLog.text()}`);
       }
       await new Promise((r) => setTimeout(r, everyMs));
