@@ -9,8 +9,9 @@
 //      a fight must go on for a few seconds; a screenshot of it goes to DIR/browser-fight.png;
 //   b. the run must end with one level won; its summary line is printed;
 //   c. the page comes back without the bot: the progress saved in the browser's store must be
-//      found (the won level), the start screen goes to DIR/browser-start.png, and one real click
-//      must start the sound (browsers hold sound until a gesture).
+//      found (the won level), the start screen (the level scene before the first tap) goes to
+//      DIR/browser-start.png, and one real click must start the sound (browsers hold sound until
+//      a gesture).
 // Exit 0 only if every step held; 1 with the reason (and the page's console) otherwise. The
 // page's console errors are shown as they come. The browser, its profile folder and the server
 // are cleaned up on every path.
@@ -142,8 +143,15 @@ await runMain('browser-run', async (atExit) => {
   // c. Back without the bot: the saved progress is found, and a real click starts the sound.
   const playerUrl = `${served.url}?seed=${o.seed}`;
   await page.goto(playerUrl, { waitUntil: 'load', timeout: o.loadTimeout * 1000 });
-  const again = await waitFor(page, consoleLog, "the game running again without the bot",
-    (s) => s.state === 'running' && s.frames > 0, { timeoutMs: o.loadTimeout * 1000, limit: `--load-timeout ${o.loadTimeout}` });
+  // The start screen is the level scene waiting for the player's tap; a few frames into it its
+  // HUD is up.
+  let levelFrame = null;
+  const again = await waitFor(page, consoleLog, 'the start screen without the bot (the level scene drawn for 10 frames)',
+    (s) => {
+      if (s.state !== 'running' || s.scene !== 'Level') return false;
+      if (levelFrame === null) levelFrame = s.frames;
+      return s.frames >= levelFrame + 10;
+    }, { timeoutMs: o.loadTimeout * 1000, limit: `--load-timeout ${o.loadTimeout}` });
   const saved = again.saved;
   if (!saved || typeof saved.level !== 'number') {
     throw new Failure(`after reloading, no saved progress was found (saved: ${JSON.stringify(saved)}); the run had won ${report.levelsWon} level(s)`);
