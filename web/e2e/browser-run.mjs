@@ -18,8 +18,9 @@
 //
 // Options: --levels N, --seed S (the bot's run), --shots DIR (default: a temporary folder),
 // --load-timeout SEC (to the first frame, 120), --run-timeout SEC (first frame to the end of the
-// run, 300), --fight-seconds SEC (3), --no-gzip (serve files uncompressed). Chromium: the first
-// `chromium` on PATH, or SHARDSHOT_CHROMIUM.
+// run, 300), --fight-seconds SEC (3), --viewport WxH (the page's size, 390x844: a phone; the
+// game draws as many pixels as the page shows, and software GL pays for each), --no-gzip (serve
+// files uncompressed). Chromium: the first `chromium` on PATH, or SHARDSHOT_CHROMIUM.
 
 import fs from 'node:fs';
 import os from 'node:os';
@@ -40,10 +41,10 @@ import {
 
 const USAGE =
   'usage: node web/e2e/browser-run.mjs OUT [--modules DIR] [--shots DIR] [--levels N] [--seed S]\n' +
-  '         [--load-timeout SEC] [--run-timeout SEC] [--fight-seconds SEC] [--no-gzip]';
+  '         [--load-timeout SEC] [--run-timeout SEC] [--fight-seconds SEC] [--viewport WxH] [--no-gzip]';
 
 function parseArgs(argv) {
-  const o = { out: null, modules: null, shots: null, levels: 1, seed: 1, loadTimeout: 120, runTimeout: 300, fightSeconds: 3, gzip: true };
+  const o = { out: null, modules: null, shots: null, viewport: { width: 390, height: 844 }, levels: 1, seed: 1, loadTimeout: 120, runTimeout: 300, fightSeconds: 3, gzip: true };
   const numbers = { '--levels': 'levels', '--seed': 'seed', '--load-timeout': 'loadTimeout', '--run-timeout': 'runTimeout', '--fight-seconds': 'fightSeconds' };
   for (let i = 0; i < argv.length; ++i) {
     const a = argv[i];
@@ -59,7 +60,12 @@ function parseArgs(argv) {
     } else if (a === '--modules') o.modules = value();
     else if (a === '--shots') o.shots = value();
     else if (a === '--out') o.out = value();
-    else if (a === '--no-gzip') o.gzip = false;
+    else if (a === '--viewport') {
+      const v = value();
+      const m = /^(\d+)x(\d+)$/.exec(v);
+      if (!m || Number(m[1]) < 1 || Number(m[2]) < 1) throw new Failure(`--viewport ${v}: not WIDTHxHEIGHT\n${USAGE}`);
+      o.viewport = { width: Number(m[1]), height: Number(m[2]) };
+    } else if (a === '--no-gzip') o.gzip = false;
     else if (a === '--help' || a === '-h') {
       console.log(USAGE);
       process.exit(0);
@@ -99,7 +105,7 @@ await runMain('browser-run', async (atExit) => {
   atExit(() => served.close());
   say(`serving ${path.resolve(o.out)} at ${served.url}${o.gzip ? '' : ' (uncompressed)'}`);
 
-  const browser = await launchBrowser(playwright, { executable, viewport: { width: 390, height: 844 }, deviceScaleFactor: 1 });
+  const browser = await launchBrowser(playwright, { executable, viewport: o.viewport, deviceScaleFactor: 1 });
   atExit(() => browser.close());
   const { page } = browser;
   const consoleLog = watchConsole(page, (line) => console.error(`${clock()} page: ${line}`));
