@@ -5,7 +5,7 @@
 //
 //   bash web/e2e/install.sh /tmp/shardshot-e2e                      # once: playwright-core
 //   node bench/web-figures.mjs OUT --modules /tmp/shardshot-e2e [--seconds 10] [--json FILE]
-//        [--no-gzip] [--throttle-mbit M [--latency-ms L]]
+//        [--no-gzip] [--throttle-mbit M [--latency-ms L]] [--cpus N]
 //
 // OUT is the web build's output folder. Prints a table on stderr and the figures as one JSON
 // object on stdout (and to FILE with --json):
@@ -17,7 +17,8 @@
 //                    and how long Node took to compress it at each level
 //   transferBytes    the bytes that came over the wire for the page's four files
 // --throttle-mbit slows the page's network to a phone-like link (Chromium's own throttling), to
-// see whether compressing pays: compare firstFrameMs with and without --no-gzip. The machine's
+// see whether compressing pays: compare firstFrameMs with and without --no-gzip. --cpus N holds
+// Chromium to N processors (what a phone has is closer to that than to this machine). The machine's
 // load average is recorded next to the figures: timing on a shared machine is noisy, so compare
 // runs made back to back.
 
@@ -42,11 +43,11 @@ import {
 const FILES = ['shardshot.wasm', 'shardshot.js', 'shardshot.data', 'index.html'];
 const USAGE =
   'usage: node bench/web-figures.mjs OUT [--modules DIR] [--seconds N] [--json FILE] [--no-gzip]\n' +
-  '         [--throttle-mbit M] [--latency-ms L] [--timeout SEC]';
+  '         [--throttle-mbit M] [--latency-ms L] [--timeout SEC] [--cpus N]';
 
 function parseArgs(argv) {
-  const o = { out: null, modules: null, seconds: 10, json: null, gzip: true, throttleMbit: null, latencyMs: 20, timeout: 300 };
-  const numbers = { '--seconds': 'seconds', '--throttle-mbit': 'throttleMbit', '--latency-ms': 'latencyMs', '--timeout': 'timeout' };
+  const o = { out: null, modules: null, seconds: 10, json: null, gzip: true, throttleMbit: null, latencyMs: 20, timeout: 300, cpus: null };
+  const numbers = { '--cpus': 'cpus', '--seconds': 'seconds', '--throttle-mbit': 'throttleMbit', '--latency-ms': 'latencyMs', '--timeout': 'timeout' };
   for (let i = 0; i < argv.length; ++i) {
     const a = argv[i];
     const value = () => {
@@ -56,7 +57,7 @@ function parseArgs(argv) {
     if (a in numbers) {
       const v = value();
       const n = Number(v);
-      if (!Number.isFinite(n) || n <= 0) throw new Failure(`${a} ${v}: not a positive number\n${USAGE}`);
+      if (!Number.isFinite(n) || n <= 0 || (a === '--cpus' && !Number.isInteger(n))) throw new Failure(`${a} ${v}: not a positive number\n${USAGE}`);
       o[numbers[a]] = n;
     } else if (a === '--modules') o.modules = value();
     else if (a === '--json') o.json = value();
@@ -115,7 +116,7 @@ const kb = (n) => (n / 1024).toFixed(1).padStart(9);
 function table(fig) {
   const lines = [];
   lines.push(`web figures  ${fig.when}  load average ${fig.loadAverage.join(' ')}  ${fig.chromium}`);
-  lines.push(`  served ${fig.gzip ? 'gzip -6' : 'uncompressed'}${fig.throttle ? `, network ${fig.throttle.mbit} Mbit/s ${fig.throttle.latencyMs} ms` : ''}, viewport 720x1280 x1`);
+  lines.push(`  served ${fig.gzip ? 'gzip -6' : 'uncompressed'}${fig.cpus ? `, on ${fig.cpus} processor(s)` : ''}${fig.throttle ? `, network ${fig.throttle.mbit} Mbit/s ${fig.throttle.latencyMs} ms` : ''}, viewport 720x1280 x1`);
   lines.push(`  first frame        ${fig.firstFrameMs === null ? '-' : `${(fig.firstFrameMs / 1000).toFixed(2)} s`}`);
   lines.push(`  level scene seen   ${fig.levelSeenMs === null ? '-' : `${(fig.levelSeenMs / 1000).toFixed(2)} s`}`);
   const f = (w) => (w ? `${w.fps.toFixed(1)} fps (${w.frames} frames in ${w.seconds.toFixed(1)} s)` : '- (not reached)');
@@ -136,7 +137,7 @@ async function main(atExit) {
   const executable = findChromium();
   const served = await startServer({ root: o.out, port: 0, gzip: o.gzip });
   atExit(() => served.close());
-  const browser = await launchBrowser(playwright, { executable, viewport: { width: 720, height: 1280 }, deviceScaleFactor: 1 });
+  const browser = await launchBrowser(playwright, { executable, viewport: { width: 720, height: 1280 }, deviceScaleFactor: 1, cpus: o.cpus });
   atExit(() => browser.close());
   const { page } = browser;
   const consoleLog = watchConsole(page, (line) => console.error(`page: ${line}`));
@@ -191,6 +192,7 @@ async function main(atExit) {
     loadAverage: os.loadavg().map((x) => Math.round(x * 100) / 100),
     chromium: chromiumVersion(executable),
     gzip: o.gzip,
+    cpus: o.cpus,
     throttle: o.throttleMbit ? { mbit: o.throttleMbit, latencyMs: o.latencyMs } : null,
     firstFrameMs: first.firstFrameMs === null ? null : Math.round(first.firstFrameMs),
     levelSeenMs: levelSeenMs === null ? null : Math.round(levelSeenMs),

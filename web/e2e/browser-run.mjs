@@ -19,8 +19,9 @@
 // Options: --levels N, --seed S (the bot's run), --shots DIR (default: a temporary folder),
 // --load-timeout SEC (to the first frame, 120), --run-timeout SEC (first frame to the end of the
 // run, 300), --fight-seconds SEC (3), --viewport WxH (the page's size, 390x844: a phone; the
-// game draws as many pixels as the page shows, and software GL pays for each), --no-gzip (serve
-// files uncompressed). Chromium: the first `chromium` on PATH, or SHARDSHOT_CHROMIUM.
+// game draws as many pixels as the page shows, and software GL pays for each), --cpus N (hold
+// Chromium to N processors: far less processor time for the same run, see browser.mjs),
+// --no-gzip (serve files uncompressed). Chromium: the first `chromium` on PATH, or SHARDSHOT_CHROMIUM.
 
 import fs from 'node:fs';
 import os from 'node:os';
@@ -41,11 +42,11 @@ import {
 
 const USAGE =
   'usage: node web/e2e/browser-run.mjs OUT [--modules DIR] [--shots DIR] [--levels N] [--seed S]\n' +
-  '         [--load-timeout SEC] [--run-timeout SEC] [--fight-seconds SEC] [--viewport WxH] [--no-gzip]';
+  '         [--load-timeout SEC] [--run-timeout SEC] [--fight-seconds SEC] [--viewport WxH] [--cpus N] [--no-gzip]';
 
 function parseArgs(argv) {
-  const o = { out: null, modules: null, shots: null, viewport: { width: 390, height: 844 }, levels: 1, seed: 1, loadTimeout: 120, runTimeout: 300, fightSeconds: 3, gzip: true };
-  const numbers = { '--levels': 'levels', '--seed': 'seed', '--load-timeout': 'loadTimeout', '--run-timeout': 'runTimeout', '--fight-seconds': 'fightSeconds' };
+  const o = { out: null, modules: null, shots: null, viewport: { width: 390, height: 844 }, levels: 1, seed: 1, loadTimeout: 120, runTimeout: 300, fightSeconds: 3, gzip: true, cpus: null };
+  const numbers = { '--cpus': 'cpus', '--levels': 'levels', '--seed': 'seed', '--load-timeout': 'loadTimeout', '--run-timeout': 'runTimeout', '--fight-seconds': 'fightSeconds' };
   for (let i = 0; i < argv.length; ++i) {
     const a = argv[i];
     const value = () => {
@@ -55,7 +56,7 @@ function parseArgs(argv) {
     if (a in numbers) {
       const v = value();
       const n = Number(v);
-      if (!Number.isFinite(n) || n < 0 || (a === '--levels' && (n < 1 || !Number.isInteger(n)))) throw new Failure(`${a} ${v}: not a valid number\n${USAGE}`);
+      if (!Number.isFinite(n) || n < 0 || ((a === '--levels' || a === '--cpus') && (n < 1 || !Number.isInteger(n)))) throw new Failure(`${a} ${v}: not a valid number\n${USAGE}`);
       o[numbers[a]] = n;
     } else if (a === '--modules') o.modules = value();
     else if (a === '--shots') o.shots = value();
@@ -105,11 +106,11 @@ await runMain('browser-run', async (atExit) => {
   atExit(() => served.close());
   say(`serving ${path.resolve(o.out)} at ${served.url}${o.gzip ? '' : ' (uncompressed)'}`);
 
-  const browser = await launchBrowser(playwright, { executable, viewport: o.viewport, deviceScaleFactor: 1 });
+  const browser = await launchBrowser(playwright, { executable, viewport: o.viewport, deviceScaleFactor: 1, cpus: o.cpus });
   atExit(() => browser.close());
   const { page } = browser;
   const consoleLog = watchConsole(page, (line) => console.error(`${clock()} page: ${line}`));
-  step(`Chromium started: ${executable} (${chromiumVersion(executable)})`);
+  step(`Chromium started: ${executable} (${chromiumVersion(executable)})${o.cpus ? ` on ${o.cpus} processor(s)` : ''}`);
 
   // a. The bot's run: first frame, then a fight that lasts.
   const botUrl = `${served.url}?autoplay=1&levels=${o.levels}&seed=${o.seed}`;

@@ -81,15 +81,43 @@ export const CHROMIUM_ARGS = [
   '--autoplay-policy=user-gesture-required',
 ];
 
-// A headless Chromium on a fresh profile folder, one page of the given size. Resolves to
+// The first `count` processors this process may run on, as taskset's list ("0,1"). Read from
+// the kernel's own list for this process, so a job already held to some processors keeps to them.
+export function firstProcessors(count) {
+  const line = fs.readFileSync('/proc/self/status', 'utf8').split('\n').find((l) => l.startsWith('Cpus_allowed_list:'));
+  if (!line) throw new Failure('cannot read which processors this process may use (/proc/self/status)');
+  const all = [];
+  for (const range of line.split(':')[1].trim().split(',')) {
+    const [lo, hi = lo] = range.split('-').map(Number);
+    for (let c = lo; c <= hi; ++c) all.push(c);
+  }
+  if (count > all.length) throw new Failure(`--cpus ${count}: this process may use only ${all.length} processor(s)`);
+  return all.slice(0, count).join(',');
+}
+
+// A headless Chromium on a fresh profile folder, one page of the given size. With `cpus`, the
+// browser and all its processes are held to that many processors (through taskset): its
+// software GL spreads each frame over every processor it sees, and on a busy machine that costs
+// far more processor time per frame than doing the same work on two. Resolves to
 // { context, page, profileDir, close() }; close() may be called more than once.
-export async function launchBrowser(playwright, { executable, viewport, deviceScaleFactor = 1, isMobile = false, hasTouch = false }) {
+export async function launchBrowser(playwright, { executable, viewport, deviceScaleFactor = 1, isMobile = false, hasTouch = false, cpus = null }) {
+  const processors = cpus ? firstProcessors(cpus) : null;
   const profileDir = fs.mkdtempSync(path.join(os.tmpdir(), 'shardshot-chromium-'));
   const isRoot = typeof process.getuid === 'function' && process.getuid() === 0;
+  let executablePath = executable;
+  if (processors) {
+    // Outside the profile folder, which Chromium owns.
+    executablePath = `${profileDir}.launch.sh`;
+    fs.writeFileSync(executablePath, `#!/bin/sh\nexec taskset -c ${processors} '${executable.replace(/'/g, "'\\''")}' "$@"\n`, { mode: 0o755 });
+  }
+  const removeFiles = () => {
+    fs.rmSync(profileDir, { recursive: true, force: true });
+    if (processors) fs.rmSync(executablePath, { force: true });
+  };
   let context;
   try {
     context = await playwright.chromium.launchPersistentContext(profileDir, {
-      executablePath: executable,
+      executablePath,
       headless: true,
       // The sandbox cannot start as root; Playwright adds --no-sandbox exactly when this is false.
       chromiumSandbox: !isRoot,
@@ -101,7 +129,7 @@ export async function launchBrowser(playwright, { executable, viewport, deviceSc
       timeout: 60000,
     });
   } catch (err) {
-    fs.rmSync(profileDir, { recursive: true, force: true });
+    removeFiles();
     throw new Failure(`Chromium (${executable}) did not start: ${err.message.split('\n')[0]}`);
   }
   const page = context.pages()[0] || (await context.newPage());
@@ -114,7 +142,7 @@ export async function launchBrowser(playwright, { executable, viewport, deviceSc
       if (closed) return;
       closed = true;
       await context.close().catch(() => {});
-      fs.rmSync(profileDir, { recursive: true, force: true });
+      removeFiles();
     },
   };
 }
