@@ -20,7 +20,8 @@
 // --load-timeout SEC (to the first frame, 120), --run-timeout SEC (first frame to the end of the
 // run, 300), --fight-seconds SEC (3), --viewport WxH (the page's size, 390x844: a phone; the
 // game draws as many pixels as the page shows, and software GL pays for each), --cpus N (hold
-// Chromium to N processors: far less processor time for the same run, see browser.mjs),
+// Chromium to N processors, 2 unless told, 0 for all: the same run costs about half the
+// processor time on two as on all of a 15-processor machine, see browser.mjs),
 // --no-gzip (serve files uncompressed). Chromium: the first `chromium` on PATH, or SHARDSHOT_CHROMIUM.
 
 import fs from 'node:fs';
@@ -32,6 +33,7 @@ import { startServer } from '../serve.mjs';
 import {
   Failure,
   chromiumVersion,
+  distinctColours,
   findChromium,
   launchBrowser,
   loadPlaywright,
@@ -40,12 +42,16 @@ import {
   watchConsole,
 } from './browser.mjs';
 
+// A drawn scene (sky, ground, figures, the HUD) shows dozens of colours; a blank canvas one,
+// a canvas with only a line of text a handful.
+const MIN_COLOURS = 8;
+
 const USAGE =
   'usage: node web/e2e/browser-run.mjs OUT [--modules DIR] [--shots DIR] [--levels N] [--seed S]\n' +
   '         [--load-timeout SEC] [--run-timeout SEC] [--fight-seconds SEC] [--viewport WxH] [--cpus N] [--no-gzip]';
 
 function parseArgs(argv) {
-  const o = { out: null, modules: null, shots: null, viewport: { width: 390, height: 844 }, levels: 1, seed: 1, loadTimeout: 120, runTimeout: 300, fightSeconds: 3, gzip: true, cpus: null };
+  const o = { out: null, modules: null, shots: null, viewport: { width: 390, height: 844 }, levels: 1, seed: 1, loadTimeout: 120, runTimeout: 300, fightSeconds: 3, gzip: true, cpus: 2 };
   const numbers = { '--cpus': 'cpus', '--levels': 'levels', '--seed': 'seed', '--load-timeout': 'loadTimeout', '--run-timeout': 'runTimeout', '--fight-seconds': 'fightSeconds' };
   for (let i = 0; i < argv.length; ++i) {
     const a = argv[i];
@@ -56,7 +62,7 @@ function parseArgs(argv) {
     if (a in numbers) {
       const v = value();
       const n = Number(v);
-      if (!Number.isFinite(n) || n < 0 || ((a === '--levels' || a === '--cpus') && (n < 1 || !Number.isInteger(n)))) throw new Failure(`${a} ${v}: not a valid number\n${USAGE}`);
+      if (!Number.isFinite(n) || n < 0 || (a === '--levels' && n < 1) || ((a === '--levels' || a === '--cpus') && !Number.isInteger(n))) throw new Failure(`${a} ${v}: not a valid number\n${USAGE}`);
       o[numbers[a]] = n;
     } else if (a === '--modules') o.modules = value();
     else if (a === '--shots') o.shots = value();
@@ -106,11 +112,23 @@ await runMain('browser-run', async (atExit) => {
   atExit(() => served.close());
   say(`serving ${path.resolve(o.out)} at ${served.url}${o.gzip ? '' : ' (uncompressed)'}`);
 
-  const browser = await launchBrowser(playwright, { executable, viewport: o.viewport, deviceScaleFactor: 1, cpus: o.cpus });
+  const browser = await launchBrowser(playwright, { executable, viewport: o.viewport, deviceScaleFactor: 1, cpus: o.cpus || null });
   atExit(() => browser.close());
   const { page } = browser;
   const consoleLog = watchConsole(page, (line) => console.error(`${clock()} page: ${line}`));
   step(`Chromium started: ${executable} (${chromiumVersion(executable)})${o.cpus ? ` on ${o.cpus} processor(s)` : ''}`);
+
+  // A screenshot of the page, which must show a drawn game: a canvas left blank (a lost GL
+  // context, a renderer that draws nothing) is one flat colour.
+  const shootDrawn = async (file, what) => {
+    const png = await page.screenshot({ path: file });
+    const box = await page.locator('canvas').first().boundingBox().catch(() => null);
+    const colours = await distinctColours(browser.context, png, box);
+    if (colours < MIN_COLOURS) {
+      throw new Failure(`the screenshot of ${what} (${file}) shows ${colours} colour(s) on the canvas: nothing was drawn\n${consoleLog.text()}`);
+    }
+    return colours;
+  };
 
   // a. The bot's run: first frame, then a fight that lasts.
   const botUrl = `${served.url}?autoplay=1&levels=${o.levels}&seed=${o.seed}`;
@@ -135,8 +153,8 @@ await runMain('browser-run', async (atExit) => {
       return fightSince !== null && Date.now() - fightSince >= fightMs;
     }, { timeoutMs: Math.max(0, runDeadline - Date.now()), limit: `--run-timeout ${o.runTimeout}` });
   const fightShot = path.join(shots, 'browser-fight.png');
-  await page.screenshot({ path: fightShot });
-  step(`fighting in scene "${fight.scene}" for ${o.fightSeconds} s at frame ${fight.frames}; screenshot ${fightShot}`);
+  const fightColours = await shootDrawn(fightShot, 'the fight');
+  step(`fighting in scene "${fight.scene}" for ${o.fightSeconds} s at frame ${fight.frames}; screenshot ${fightShot} (${fightColours} colours)`);
 
   // b. The end of the run, with the report.
   const done = await waitFor(page, consoleLog, "the end of the run (state 'done')", (s) => s.state === 'done', { timeoutMs: Math.max(0, runDeadline - Date.now()), limit: `--run-timeout ${o.runTimeout}` });
@@ -171,8 +189,8 @@ await runMain('browser-run', async (atExit) => {
     throw new Failure(`after reloading, the saved coins are ${saved.coins}, but the run ended with ${report.money}`);
   }
   const startShot = path.join(shots, 'browser-start.png');
-  await page.screenshot({ path: startShot });
-  step(`reloaded without the bot: scene "${again.scene}", saved level ${saved.level}, coins ${saved.coins}; screenshot ${startShot}`);
+  const startColours = await shootDrawn(startShot, 'the start screen');
+  step(`reloaded without the bot: scene "${again.scene}", saved level ${saved.level}, coins ${saved.coins}; screenshot ${startShot} (${startColours} colours)`);
 
   const before = again.audio;
   if (before === 'running') throw new Failure('the sound was running before any gesture: the page does not wait for one');

@@ -161,7 +161,10 @@ export function watchConsole(page, onError) {
     if (msg.type() === 'error' && msg.text().startsWith('Failed to load resource')) return;
     const line = `[console.${msg.type()}] ${msg.text()}`;
     keep(line);
-    if (msg.type() === 'error' && onError) onError(line);
+    // The game's own log reaches the console through stderr, as warnings; its error lines
+    // ("[error] GlBackend: ...") are errors all the same.
+    const gameError = msg.type() === 'warning' && msg.text().startsWith('[error]');
+    if ((msg.type() === 'error' || gameError) && onError) onError(line);
   });
   page.on('pageerror', (err) => {
     const line = `[uncaught] ${err.message}`;
@@ -184,6 +187,41 @@ export function watchConsole(page, onError) {
     lines,
     text: () => (lines.length ? lines.join('\n') : '(the page printed nothing)'),
   };
+}
+
+// How many clearly different colours a screenshot shows inside `box` (the canvas; the whole
+// picture without one): colours are taken to 4 bits a channel, and one counts only if it covers
+// at least 0.2% of the box, so the anti-aliased edges of a line of text do not count. A canvas
+// the game never drew on is one flat colour. The picture is decoded by the browser itself, on a
+// blank page of its own.
+export async function distinctColours(context, png, box) {
+  const scratch = await context.newPage();
+  try {
+    return await scratch.evaluate(async ({ b64, box }) => {
+      const image = new Image();
+      image.src = `data:image/png;base64,${b64}`;
+      await image.decode();
+      const x = Math.max(0, Math.floor(box?.x ?? 0));
+      const y = Math.max(0, Math.floor(box?.y ?? 0));
+      const w = Math.max(1, Math.min(image.width - x, Math.floor(box?.width ?? image.width)));
+      const h = Math.max(1, Math.min(image.height - y, Math.floor(box?.height ?? image.height)));
+      const canvas = document.createElement('canvas');
+      canvas.width = w;
+      canvas.height = h;
+      const g = canvas.getContext('2d');
+      g.drawImage(image, x, y, w, h, 0, 0, w, h);
+      const pixels = g.getImageData(0, 0, w, h).data;
+      const counts = new Map();
+      for (let i = 0; i < pixels.length; i += 4) {
+        const key = ((pixels[i] >> 4) << 8) | ((pixels[i + 1] >> 4) << 4) | (pixels[i + 2] >> 4);
+        counts.set(key, (counts.get(key) || 0) + 1);
+      }
+      const least = w * h * 0.002;
+      return [...counts.values()].filter((n) => n >= least).length;
+    }, { b64: png.toString('base64'), box });
+  } finally {
+    await scratch.close();
+  }
 }
 
 // The page's state without the (large) report, or null while the page has not set it up.
