@@ -100,7 +100,7 @@ export function firstProcessors(count) {
 // software GL spreads each frame over every processor it sees, and on a busy machine that costs
 // far more processor time per frame than doing the same work on two. Resolves to
 // { context, page, profileDir, close() }; close() may be called more than once.
-export async function launchBrowser(playwright, { executable, viewport, deviceScaleFactor = 1, isMobile = false, hasTouch = false, cpus = null }) {
+export async function launchBrowser(playwright, { executable, viewport, deviceScaleFactor = 1, cpus = null }) {
   const processors = cpus ? firstProcessors(cpus) : null;
   const profileDir = fs.mkdtempSync(path.join(os.tmpdir(), 'shardshot-chromium-'));
   const isRoot = typeof process.getuid === 'function' && process.getuid() === 0;
@@ -124,8 +124,6 @@ export async function launchBrowser(playwright, { executable, viewport, deviceSc
       args: CHROMIUM_ARGS,
       viewport,
       deviceScaleFactor,
-      isMobile,
-      hasTouch,
       timeout: 60000,
     });
   } catch (err) {
