@@ -12,6 +12,7 @@
 //      found (the won level), the start screen (the level scene before the first tap) goes to
 //      DIR/browser-start.png, and one real click must start the sound (browsers hold sound until
 //      a gesture).
+// Both screenshots must show a drawn canvas (a blank one is a single colour).
 // Exit 0 only if every step held; 1 with the reason (and the page's console) otherwise. The
 // page's console errors are shown as they come. The browser, its profile folder and the server
 // are cleaned up on every path.
@@ -20,9 +21,9 @@
 // --load-timeout SEC (to the first frame, 120), --run-timeout SEC (first frame to the end of the
 // run, 300), --fight-seconds SEC (3), --viewport WxH (the page's size, 390x844: a phone; the
 // game draws as many pixels as the page shows, and software GL pays for each), --cpus N (hold
-// Chromium to N processors, 2 unless told, 0 for all: the same run costs about half the
-// processor time on two as on all of a 15-processor machine, see browser.mjs),
-// --no-gzip (serve files uncompressed). Chromium: the first `chromium` on PATH, or SHARDSHOT_CHROMIUM.
+// Chromium to N processors, 2 unless told, 0 for all: on a 15-processor machine the same run
+// took about a third of the processor time on two, and half as long again), --no-gzip (serve
+// files uncompressed). Chromium: the first `chromium` on PATH, or SHARDSHOT_CHROMIUM.
 
 import fs from 'node:fs';
 import os from 'node:os';
@@ -51,7 +52,7 @@ const USAGE =
   '         [--load-timeout SEC] [--run-timeout SEC] [--fight-seconds SEC] [--viewport WxH] [--cpus N] [--no-gzip]';
 
 function parseArgs(argv) {
-  const o = { out: null, modules: null, shots: null, viewport: { width: 390, height: 844 }, levels: 1, seed: 1, loadTimeout: 120, runTimeout: 300, fightSeconds: 3, gzip: true, cpus: 2 };
+  const o = { out: null, modules: null, shots: null, viewport: { width: 390, height: 844 }, levels: 1, seed: 1, loadTimeout: 120, runTimeout: 300, fightSeconds: 3, gzip: true, cpus: 2, cpusGiven: false };
   const numbers = { '--cpus': 'cpus', '--levels': 'levels', '--seed': 'seed', '--load-timeout': 'loadTimeout', '--run-timeout': 'runTimeout', '--fight-seconds': 'fightSeconds' };
   for (let i = 0; i < argv.length; ++i) {
     const a = argv[i];
@@ -64,6 +65,7 @@ function parseArgs(argv) {
       const n = Number(v);
       if (!Number.isFinite(n) || n < 0 || (a === '--levels' && n < 1) || ((a === '--levels' || a === '--cpus') && !Number.isInteger(n))) throw new Failure(`${a} ${v}: not a valid number\n${USAGE}`);
       o[numbers[a]] = n;
+      if (a === '--cpus') o.cpusGiven = true;
     } else if (a === '--modules') o.modules = value();
     else if (a === '--shots') o.shots = value();
     else if (a === '--out') o.out = value();
@@ -112,11 +114,11 @@ await runMain('browser-run', async (atExit) => {
   atExit(() => served.close());
   say(`serving ${path.resolve(o.out)} at ${served.url}${o.gzip ? '' : ' (uncompressed)'}`);
 
-  const browser = await launchBrowser(playwright, { executable, viewport: o.viewport, deviceScaleFactor: 1, cpus: o.cpus || null });
+  const browser = await launchBrowser(playwright, { executable, viewport: o.viewport, deviceScaleFactor: 1, cpus: o.cpus || null, cpusAtMost: !o.cpusGiven });
   atExit(() => browser.close());
   const { page } = browser;
   const consoleLog = watchConsole(page, (line) => console.error(`${clock()} page: ${line}`));
-  step(`Chromium started: ${executable} (${chromiumVersion(executable)})${o.cpus ? ` on ${o.cpus} processor(s)` : ''}`);
+  step(`Chromium started: ${executable} (${chromiumVersion(executable)})${browser.processors ? ` on processors ${browser.processors}` : ''}`);
 
   // A screenshot of the page, which must show a drawn game: a canvas left blank (a lost GL
   // context, a renderer that draws nothing) is one flat colour.

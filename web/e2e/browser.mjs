@@ -83,7 +83,8 @@ export const CHROMIUM_ARGS = [
 
 // The first `count` processors this process may run on, as taskset's list ("0,1"). Read from
 // the kernel's own list for this process, so a job already held to some processors keeps to them.
-export function firstProcessors(count) {
+// With `atMost`, fewer is fine (a machine with one processor runs on that one).
+function firstProcessors(count, atMost) {
   const line = fs.readFileSync('/proc/self/status', 'utf8').split('\n').find((l) => l.startsWith('Cpus_allowed_list:'));
   if (!line) throw new Failure('cannot read which processors this process may use (/proc/self/status)');
   const all = [];
@@ -91,7 +92,7 @@ export function firstProcessors(count) {
     const [lo, hi = lo] = range.split('-').map(Number);
     for (let c = lo; c <= hi; ++c) all.push(c);
   }
-  if (count > all.length) throw new Failure(`--cpus ${count}: this process may use only ${all.length} processor(s)`);
+  if (count > all.length && !atMost) throw new Failure(`--cpus ${count}: this process may use only ${all.length} processor(s)`);
   return all.slice(0, count).join(',');
 }
 
@@ -99,9 +100,11 @@ export function firstProcessors(count) {
 // browser and all its processes are held to that many processors (through taskset): its
 // software GL spreads each frame over every processor it sees, and on a busy machine that costs
 // far more processor time per frame than doing the same work on two. Resolves to
-// { context, page, profileDir, close() }; close() may be called more than once.
-export async function launchBrowser(playwright, { executable, viewport, deviceScaleFactor = 1, cpus = null }) {
-  const processors = cpus ? firstProcessors(cpus) : null;
+// { context, page, profileDir, processors (taskset's list, or null), close() }; close() may be
+// called more than once. `cpusAtMost`
+// takes `cpus` as a ceiling rather than a demand.
+export async function launchBrowser(playwright, { executable, viewport, deviceScaleFactor = 1, cpus = null, cpusAtMost = false }) {
+  const processors = cpus ? firstProcessors(cpus, cpusAtMost) : null;
   const profileDir = fs.mkdtempSync(path.join(os.tmpdir(), 'shardshot-chromium-'));
   const isRoot = typeof process.getuid === 'function' && process.getuid() === 0;
   let executablePath = executable;
@@ -136,6 +139,7 @@ export async function launchBrowser(playwright, { executable, viewport, deviceSc
     context,
     page,
     profileDir,
+    processors,
     close: async () => {
       if (closed) return;
       closed = true;
