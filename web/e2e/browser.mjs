@@ -101,8 +101,7 @@ function firstProcessors(count, atMost) {
 // software GL spreads each frame over every processor it sees, and on a busy machine that costs
 // far more processor time per frame than doing the same work on two. Resolves to
 // { context, page, profileDir, processors (taskset's list, or null), close() }; close() may be
-// called more than once. `cpusAtMost`
-// takes `cpus` as a ceiling rather than a demand.
+// called more than once. `cpusAtMost` takes `cpus` as a ceiling rather than a demand.
 export async function launchBrowser(playwright, { executable, viewport, deviceScaleFactor = 1, cpus = null, cpusAtMost = false }) {
   const processors = cpus ? firstProcessors(cpus, cpusAtMost) : null;
   const profileDir = fs.mkdtempSync(path.join(os.tmpdir(), 'shardshot-chromium-'));
