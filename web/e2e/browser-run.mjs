@@ -107,8 +107,16 @@ await runMain('browser-run', async (atExit) => {
   checkOutputFolder(o.out);
   const playwright = await loadPlaywright(o.modules);
   const executable = findChromium();
-  const shots = o.shots ?? fs.mkdtempSync(path.join(os.tmpdir(), 'shardshot-shots-'));
-  fs.mkdirSync(shots, { recursive: true });
+  // The screenshots' folder is made at the first screenshot: a run that fails before it leaves
+  // no empty folder behind.
+  let shots = null;
+  const shotPath = (name) => {
+    if (shots === null) {
+      shots = o.shots ?? fs.mkdtempSync(path.join(os.tmpdir(), 'shardshot-shots-'));
+      fs.mkdirSync(shots, { recursive: true });
+    }
+    return path.join(shots, name);
+  };
 
   const served = await startServer({ root: o.out, port: 0, gzip: o.gzip });
   atExit(() => served.close());
@@ -132,9 +140,17 @@ await runMain('browser-run', async (atExit) => {
     return colours;
   };
 
+  const open = async (url) => {
+    try {
+      await page.goto(url, { waitUntil: 'load', timeout: o.loadTimeout * 1000 });
+    } catch (err) {
+      throw new Failure(`the page ${url} did not load (--load-timeout ${o.loadTimeout}): ${err.message.split('\n')[0]}\n${consoleLog.text()}`);
+    }
+  };
+
   // a. The bot's run: first frame, then a fight that lasts.
   const botUrl = `${served.url}?autoplay=1&levels=${o.levels}&seed=${o.seed}`;
-  await page.goto(botUrl, { waitUntil: 'load', timeout: o.loadTimeout * 1000 });
+  await open(botUrl);
   step(`loaded ${botUrl}`);
   const running = await waitFor(page, consoleLog, "the game running (state 'running' and a frame drawn)",
     (s) => (s.state === 'running' || s.state === 'done') && s.frames > 0, { timeoutMs: o.loadTimeout * 1000, limit: `--load-timeout ${o.loadTimeout}` });
@@ -154,7 +170,7 @@ await runMain('browser-run', async (atExit) => {
       else if (fightSince === null) fightSince = Date.now();
       return fightSince !== null && Date.now() - fightSince >= fightMs;
     }, { timeoutMs: Math.max(0, runDeadline - Date.now()), limit: `--run-timeout ${o.runTimeout}` });
-  const fightShot = path.join(shots, 'browser-fight.png');
+  const fightShot = shotPath('browser-fight.png');
   const fightColours = await shootDrawn(fightShot, 'the fight');
   step(`fighting in scene "${fight.scene}" for ${o.fightSeconds} s at frame ${fight.frames}; screenshot ${fightShot} (${fightColours} colours)`);
 
@@ -169,7 +185,7 @@ await runMain('browser-run', async (atExit) => {
 
   // c. Back without the bot: the saved progress is found, and a real click starts the sound.
   const playerUrl = `${served.url}?seed=${o.seed}`;
-  await page.goto(playerUrl, { waitUntil: 'load', timeout: o.loadTimeout * 1000 });
+  await open(playerUrl);
   // The start screen is the level scene waiting for the player's tap; a few frames into it its
   // HUD is up.
   let levelFrame = null;
@@ -190,7 +206,7 @@ await runMain('browser-run', async (atExit) => {
   if (typeof report.money === 'number' && saved.coins !== report.money) {
     throw new Failure(`after reloading, the saved coins are ${saved.coins}, but the run ended with ${report.money}`);
   }
-  const startShot = path.join(shots, 'browser-start.png');
+  const startShot = shotPath('browser-start.png');
   const startColours = await shootDrawn(startShot, 'the start screen');
   step(`reloaded without the bot: scene "${again.scene}", saved level ${saved.level}, coins ${saved.coins}; screenshot ${startShot} (${startColours} colours)`);
 
