@@ -18,22 +18,29 @@ struct InputCase {
   std::string name;
   std::vector<PointerEvent> events;  // all within one frame
   PrimaryPointer expected;
+  std::vector<Kind> observed;  // the changes an observer is handed: those that took effect
 };
 
 TEST(InputTest, OneFrameOfEventsGivesThePointerState) {
   const std::vector<InputCase> cases = {
-      {"press", {{Kind::Down, {10, 20}}}, {{10, 20}, true, false, true}},
-      {"press and release in one frame", {{Kind::Down, {10, 20}}, {Kind::Up, {12, 22}}}, {{12, 22}, true, true, false}},
-      {"a second press while held is ignored", {{Kind::Down, {1, 1}}, {Kind::Down, {50, 50}}}, {{1, 1}, true, false, true}},
-      {"a release while up is ignored", {{Kind::Up, {5, 5}}}, {{0, 0}, false, false, false}},
-      {"a hover move only moves", {{Kind::Move, {7, 8}}}, {{7, 8}, false, false, false}},
-      {"press, drag", {{Kind::Down, {0, 0}}, {Kind::Move, {30, 40}}}, {{30, 40}, true, false, true}},
+      {"press", {{Kind::Down, {10, 20}}}, {{10, 20}, true, false, true}, {Kind::Down}},
+      {"press and release in one frame", {{Kind::Down, {10, 20}}, {Kind::Up, {12, 22}}}, {{12, 22}, true, true, false},
+       {Kind::Down, Kind::Up}},
+      {"a second press while held is ignored", {{Kind::Down, {1, 1}}, {Kind::Down, {50, 50}}}, {{1, 1}, true, false, true},
+       {Kind::Down}},
+      {"a release while up is ignored", {{Kind::Up, {5, 5}}}, {{0, 0}, false, false, false}, {}},
+      {"a hover move only moves", {{Kind::Move, {7, 8}}}, {{7, 8}, false, false, false}, {Kind::Move}},
+      {"press, drag", {{Kind::Down, {0, 0}}, {Kind::Move, {30, 40}}}, {{30, 40}, true, false, true},
+       {Kind::Down, Kind::Move}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Input input;
+    std::vector<Kind> observed;
+    input.SetObserver([&](const PointerEvent& e) { observed.push_back(e.kind); });
     input.BeginFrame();
     for (const auto& e : c.events) input.Apply(e);
+    EXPECT_EQ(observed, c.observed);
     const PrimaryPointer& p = input.Pointer();
     EXPECT_EQ(p.position, c.expected.position);
     EXPECT_EQ(p.pressed, c.expected.pressed);
