@@ -35,6 +35,8 @@ import {
   findChromium,
   launchBrowser,
   loadPlaywright,
+  numberOption,
+  readCommandLine,
   runMain,
   waitFor,
   watchConsole,
@@ -46,31 +48,19 @@ const USAGE =
   '         [--throttle-mbit M] [--latency-ms L] [--timeout SEC] [--cpus N]';
 
 function parseArgs(argv) {
-  const o = { out: null, modules: null, seconds: 10, json: null, gzip: true, throttleMbit: null, latencyMs: 20, timeout: 300, cpus: null };
-  const numbers = { '--cpus': 'cpus', '--seconds': 'seconds', '--throttle-mbit': 'throttleMbit', '--latency-ms': 'latencyMs', '--timeout': 'timeout' };
-  for (let i = 0; i < argv.length; ++i) {
-    const a = argv[i];
-    const value = () => {
-      if (i + 1 >= argv.length) throw new Failure(`${a} needs a value\n${USAGE}`);
-      return argv[++i];
-    };
-    if (a in numbers) {
-      const v = value();
-      const n = Number(v);
-      if (!Number.isFinite(n) || n <= 0 || (a === '--cpus' && !Number.isInteger(n))) throw new Failure(`${a} ${v}: not a positive number\n${USAGE}`);
-      o[numbers[a]] = n;
-    } else if (a === '--modules') o.modules = value();
-    else if (a === '--json') o.json = value();
-    else if (a === '--no-gzip') o.gzip = false;
-    else if (a === '--help' || a === '-h') {
-      console.log(USAGE);
-      process.exit(0);
-    } else if (a.startsWith('--')) throw new Failure(`unknown option ${a}\n${USAGE}`);
-    else if (o.out === null) o.out = a;
-    else throw new Failure(`one output folder only\n${USAGE}`);
-  }
-  if (o.out === null) throw new Failure(USAGE);
-  return o;
+  const positive = numberOption({ min: Number.MIN_VALUE });
+  return readCommandLine(argv, USAGE,
+    { modules: null, seconds: 10, json: null, gzip: true, throttleMbit: null, latencyMs: 20, timeout: 300, cpus: null },
+    {
+      '--cpus': ['cpus', numberOption({ min: 1, integer: true })],
+      '--seconds': ['seconds', positive],
+      '--throttle-mbit': ['throttleMbit', positive],
+      '--latency-ms': ['latencyMs', positive],
+      '--timeout': ['timeout', positive],
+      '--modules': ['modules', String],
+      '--json': ['json', String],
+      '--no-gzip': ['gzip', null, false],
+    });
 }
 
 function timed(fn) {

@@ -38,6 +38,8 @@ import {
   findChromium,
   launchBrowser,
   loadPlaywright,
+  numberOption,
+  readCommandLine,
   runMain,
   waitFor,
   watchConsole,
@@ -52,37 +54,28 @@ const USAGE =
   '         [--load-timeout SEC] [--run-timeout SEC] [--fight-seconds SEC] [--viewport WxH] [--cpus N] [--no-gzip]';
 
 function parseArgs(argv) {
-  const o = { out: null, modules: null, shots: null, viewport: { width: 390, height: 844 }, levels: 1, seed: 1, loadTimeout: 120, runTimeout: 300, fightSeconds: 3, gzip: true, cpus: 2, cpusGiven: false };
-  const numbers = { '--cpus': 'cpus', '--levels': 'levels', '--seed': 'seed', '--load-timeout': 'loadTimeout', '--run-timeout': 'runTimeout', '--fight-seconds': 'fightSeconds' };
-  for (let i = 0; i < argv.length; ++i) {
-    const a = argv[i];
-    const value = () => {
-      if (i + 1 >= argv.length) throw new Failure(`${a} needs a value\n${USAGE}`);
-      return argv[++i];
-    };
-    if (a in numbers) {
-      const v = value();
-      const n = Number(v);
-      if (!Number.isFinite(n) || n < 0 || (a === '--levels' && n < 1) || ((a === '--levels' || a === '--cpus') && !Number.isInteger(n))) throw new Failure(`${a} ${v}: not a valid number\n${USAGE}`);
-      o[numbers[a]] = n;
-      if (a === '--cpus') o.cpusGiven = true;
-    } else if (a === '--modules') o.modules = value();
-    else if (a === '--shots') o.shots = value();
-    else if (a === '--out') o.out = value();
-    else if (a === '--viewport') {
-      const v = value();
-      const m = /^(\d+)x(\d+)$/.exec(v);
-      if (!m || Number(m[1]) < 1 || Number(m[2]) < 1) throw new Failure(`--viewport ${v}: not WIDTHxHEIGHT\n${USAGE}`);
-      o.viewport = { width: Number(m[1]), height: Number(m[2]) };
-    } else if (a === '--no-gzip') o.gzip = false;
-    else if (a === '--help' || a === '-h') {
-      console.log(USAGE);
-      process.exit(0);
-    } else if (a.startsWith('--')) throw new Failure(`unknown option ${a}\n${USAGE}`);
-    else if (o.out === null) o.out = a;
-    else throw new Failure(`one output folder only (got ${o.out} and ${a})\n${USAGE}`);
-  }
-  if (o.out === null) throw new Failure(USAGE);
+  const viewport = (text) => {
+    const m = /^(\d+)x(\d+)$/.exec(text);
+    if (!m || Number(m[1]) < 1 || Number(m[2]) < 1) throw new Error('not WIDTHxHEIGHT');
+    return { width: Number(m[1]), height: Number(m[2]) };
+  };
+  const seconds = numberOption();
+  const o = readCommandLine(argv, USAGE,
+    { modules: null, shots: null, viewport: { width: 390, height: 844 }, levels: 1, seed: 1, loadTimeout: 120, runTimeout: 300, fightSeconds: 3, gzip: true, cpus: 2 },
+    {
+      '--cpus': ['cpus', numberOption({ integer: true })],
+      '--levels': ['levels', numberOption({ min: 1, integer: true })],
+      '--seed': ['seed', numberOption()],
+      '--load-timeout': ['loadTimeout', seconds],
+      '--run-timeout': ['runTimeout', seconds],
+      '--fight-seconds': ['fightSeconds', seconds],
+      '--modules': ['modules', String],
+      '--shots': ['shots', String],
+      '--out': ['out', String],
+      '--viewport': ['viewport', viewport],
+      '--no-gzip': ['gzip', null, false],
+    });
+  o.cpusGiven = argv.includes('--cpus');
   return o;
 }
 

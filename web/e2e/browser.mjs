@@ -18,6 +18,48 @@ export class Failure extends Error {}
 // playwright-core is installed with `npm ci` into a folder outside the source tree (see
 // install.sh); `modulesDir` (or SHARDSHOT_E2E_MODULES) is that folder, the one holding
 // node_modules/. Without either, a node_modules beside this file or in the working folder works.
+// Reads a command line of one folder and --options, as both browser scripts take them.
+// `options` maps each option to [key, read], where read(text) returns the value or throws a
+// Failure message; [key, null] is a flag that sets true (or `flagValue`). Unknown options, a
+// missing value and a second folder are refused with `usage`.
+export function readCommandLine(argv, usage, defaults, options) {
+  const o = { out: null, ...defaults };
+  for (let i = 0; i < argv.length; ++i) {
+    const a = argv[i];
+    if (a === '--help' || a === '-h') {
+      console.log(usage);
+      process.exit(0);
+    } else if (a in options) {
+      const [key, read, flagValue = true] = options[a];
+      if (!read) {
+        o[key] = flagValue;
+        continue;
+      }
+      if (i + 1 >= argv.length) throw new Failure(`${a} needs a value\n${usage}`);
+      const v = argv[++i];
+      try {
+        o[key] = read(v);
+      } catch (e) {
+        throw new Failure(`${a} ${v}: ${e.message}\n${usage}`);
+      }
+    } else if (a.startsWith('--')) throw new Failure(`unknown option ${a}\n${usage}`);
+    else if (o.out === null) o.out = a;
+    else throw new Failure(`one output folder only (got ${o.out} and ${a})\n${usage}`);
+  }
+  if (o.out === null) throw new Failure(usage);
+  return o;
+}
+
+// A number the option allows: finite, at least `min`, whole when asked.
+export function numberOption({ min = 0, integer = false } = {}) {
+  return (text) => {
+    const n = Number(text);
+    if (text.trim() === '' || !Number.isFinite(n) || n < min || (integer && !Number.isInteger(n)))
+      throw new Error(`not ${integer ? 'a whole number' : 'a number'} of at least ${min}`);
+    return n;
+  };
+}
+
 export async function loadPlaywright(modulesDir) {
   const candidates = [modulesDir, process.env.SHARDSHOT_E2E_MODULES, here, process.cwd()].filter(Boolean);
   for (const dir of candidates) {
