@@ -105,7 +105,6 @@ uint8_t TextureShape(int width, int height) {
   auto pot = [](int n) { return n > 0 && (n & (n - 1)) == 0; };
   return static_cast<uint8_t>(1 + (pot(width) ? 1 : 0) + (pot(height) ? 2 : 0));
 }
-constexpr uint8_t kTextureShapes = 5;
 
 // The steps of a frame, each drawn with one program and its own fixed GL state.
 enum class Pass : uint8_t { Mesh, Merged, Outline, Sky, Text, Overlay, Edge, Resolve, Present };
