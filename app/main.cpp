@@ -1,99 +1,19 @@
 // shardshot: the executable. Reads the command line, finds saved progress and the content
-// folder, and plays the run they describe; in a browser the page gives the command line and
-// plays the frames.
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-#include <vector>
-
+// folder, and plays the run they describe, frame after frame, with the whole log in a file
+// beside the saves.
+#include "app/AppMain.h"
 #include "app/AppOptions.h"
-#include "app/ColliderBake.h"
 #include "app/GameRun.h"
-#include "app/GameSetup.h"
-#include "app/GunIcons.h"
 #include "app/RunLog.h"
-#include "engine/core/ContentLocation.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/core/ProcessClock.h"
-#include "engine/core/Resources.h"
-#include "game/startup/ContentCheck.h"
-#ifdef __EMSCRIPTEN__
-#include "web/browser/BrowserRun.h"
-#endif
 
-namespace fs = std::filesystem;
 using namespace shardshot;
 
-namespace {
-
-fs::path DefaultPrefsPath() {
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  const char* home = std::getenv("HOME");
-  fs::path base = xdg && *xdg ? fs::path(xdg) : fs::path(home ? home : ".") / ".local" / "share";
-  return base / "shardshot" / "progress.db";
-}
-
-
-}  // namespace
-
 int main(int argc, char** argv) {
-  ProcessClock::MarkMainStart();  // start-up times count from here where the kernel cannot say
-  std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-    std::fputs(AppUsage(), stdout);
-    return 0;
-  }
-  std::string error;
-  auto parsed = ParseAppOptions(args, error);
-  if (!parsed) {
-    std::fprintf(stderr, "shardshot: %s\n%s", error.c_str(), AppUsage());
-    return 2;
-  }
-  const AppOptions& options = *parsed;
-
-  fs::path contentDir = options.contentDir.empty() ? DefaultContentDir() : fs::path(options.contentDir);
-  if (auto fault = ContentDirFault(contentDir)) {
-    std::fprintf(stderr, "shardshot: %s\n", fault->c_str());
-    return 1;
-  }
-  RegisterGameTypes();
-  Resources resources(contentDir);
-  if (options.checkContent) {
-    // Templates that run code while loading (builders) need an engine to exist.
-    Engine checker;
-    ContentCheckResult check = CheckAllContent(resources);
-    if (check.Ok()) {
-      std::printf("shardshot: content OK (%d files in %s)\n", check.files, resources.ContentDir().c_str());
-      return 0;
-    }
-    std::printf("shardshot: %zu content faults in %d files\n", check.messages.size(), check.files);
-    return 1;
-  }
-  if (!options.gunIconsDir.empty()) {
-    if (!options.verbose) Log::SetConsoleLevel(LogLevel::Warning);
-    return WriteGunIcons(resources, options.gunIconsDir);
-  }
-
-  if (!options.bakeColliders.empty()) {
-    if (!options.verbose) Log::SetConsoleLevel(LogLevel::Warning);
-    Engine loading;  // builders run while templates load, and they need an engine
-    return BakeColliders(resources, options.bakeColliders);
-  }
-
-  fs::path prefsPath = options.prefsPath.empty() ? DefaultPrefsPath() : fs::path(options.prefsPath);
-  std::error_code ec;
-  if (prefsPath.has_parent_path()) fs::create_directories(prefsPath.parent_path(), ec);
-#ifdef __EMSCRIPTEN__
-  // The page plays the frames; main returns to it once the run is under way. The log goes to
-  // the browser's console only: a file beside the saves would be copied with them every time.
-  if (!options.verbose) Log::SetConsoleLevel(LogLevel::Notice);
-  return PlayInBrowser(options, resources.ContentDir(), prefsPath.string()) ? 0 : 1;
-#else
-  StartRunLog(prefsPath, options.verbose);
-  const int status = RunGame(options, resources, prefsPath.string());
-  Log::CloseFile();
-  return status;
-#endif
+  return AppMain(argc, argv, [](const AppOptions& options, Resources& resources, const std::filesystem::path& prefsPath) {
+    StartRunLog(prefsPath, options.verbose);
+    const int status = RunGame(options, resources, prefsPath.string());
+    Log::CloseFile();
+    return status;
+  });
 }
