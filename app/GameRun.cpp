@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <thread>
 
@@ -59,8 +60,7 @@ struct GameRun::State {
 };
 
 GameRun::GameRun(const AppOptions& options, Resources& resources, const std::string& prefsPath)
-    : _options(options), _resources(resources), _prefs(std::make_unique<PrefsStore>(prefsPath)),
-      _display(std::make_unique<AppDisplay>()), _report(std::make_unique<RunReport>()),
+    : _options(options), _resources(resources), _prefsPath(prefsPath), _display(std::make_unique<AppDisplay>()), _report(std::make_unique<RunReport>()),
       _state(std::make_unique<State>()) {}
 
 GameRun::~GameRun() = default;
@@ -71,6 +71,7 @@ bool GameRun::Start(const BotPointerRoute& route) {
     settings = LoadAutoplaySettings(_resources, _options.botSettingsPath);
     if (!settings) return false;
   }
+  _prefs = std::make_unique<PrefsStore>(_prefsPath);
   std::unique_ptr<Clock> clock;
   if (_options.headless)
     clock = std::make_unique<SimulatedClock>(_options.date.value_or(SimulatedClock::kDefaultStart));

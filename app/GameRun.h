@@ -6,7 +6,6 @@
 // per animation frame, since a page must hand control back between frames.
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -32,7 +31,7 @@ enum RunStatus : int {
 
 class GameRun {
  public:
-  /// Opens the saved progress in `prefsPath`; nothing runs until Start().
+  /// A run with its saved progress in `prefsPath`; nothing is opened or run until Start().
   GameRun(const AppOptions& options, Resources& resources, const std::string& prefsPath);
   ~GameRun();
   GameRun(const GameRun&) = delete;
@@ -42,8 +41,8 @@ class GameRun {
   /// default the bot itself; the browser replays it as the page's own touch events.
   using BotPointerRoute = std::function<std::shared_ptr<PointerSource>(std::shared_ptr<PointerSource> bot)>;
 
-  /// Starts the engine, its modules, the first scene and the bot. False (with a log line) when
-  /// the run cannot start; Finish() is not called then and the status is kRunFailed.
+  /// Opens the saved progress, starts the engine, its modules, the first scene and the bot. False
+  /// (with a log line) when the run cannot start; Finish() is not called then.
   bool Start(const BotPointerRoute& route = {});
   /// Plays one frame. False once the run is over: quit, the frame limit, the levels asked for
   /// won, or the bot stuck.
@@ -55,19 +54,19 @@ class GameRun {
   /// exit status.
   int Finish();
 
+  /// Once started: the engine, and the saved progress it plays on.
   Engine& GetEngine() { return *_engine; }
   PrefsStore& Prefs() { return *_prefs; }
   /// The run's report, as Finish() made it (null before).
   const nlohmann::json& Summary() const { return _summary; }
   /// Whether a fight is under way: play started and enemies alive.
   bool Fighting() const;
-  /// Whether the bot plays this run (and which, for its pointer).
-  const std::shared_ptr<AutoplayBot>& Bot() const { return _bot; }
 
  private:
   struct State;
   const AppOptions& _options;
   Resources& _resources;
+  std::string _prefsPath;
   std::unique_ptr<PrefsStore> _prefs;  // before the engine, which flushes it when it shuts down
   std::unique_ptr<Engine> _engine;
   std::unique_ptr<AppDisplay> _display;
